@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs every test: native unit and host tests (CTest), the reference service's suites, and the
+# end-to-end suites against the real WebAssembly build in Chromium.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+export NODE_PATH=/usr/share/nodejs
+
+failed=()
+run() {
+  local name=$1; shift
+  echo "=== $name"
+  if ! "$@"; then failed+=("$name"); fi
+}
+
+run "native and host tests" ctest --test-dir build/native --output-on-failure -j 2 --timeout 300
+if compgen -G "service/test/*.test.js" > /dev/null; then
+  run "reference service" node --test --test-concurrency=1 service/test/
+fi
+if compgen -G "tests/e2e/*.test.js" > /dev/null; then
+  run "end-to-end" node --test --test-concurrency=1 tests/e2e/
+fi
+
+if ((${#failed[@]})); then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "all test groups passed"

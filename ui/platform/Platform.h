@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/HostBridge.h"
+#include "platform/Http.h"
+#include "platform/Network.h"
+#include "platform/Random.h"
+#include "platform/Storage.h"
+#include "platform/Timers.h"
+#include "platform/WebSocket.h"
+
+namespace tovik {
+
+// The services the interface takes from its surroundings: the browser in the program,
+// fakes with virtual time in tests. Installed once at start-up (or per test).
+struct Platform {
+    Http& http;
+    WebSocketFactory& webSockets;
+    Timers& timers;
+    KeyValueStorage& storage;
+    HostBridge& hostBridge;
+    RandomSource& random;
+    NetworkStatus& network;
+};
+
+Platform& platform();
+void installPlatform(Platform* platform);
+
+}

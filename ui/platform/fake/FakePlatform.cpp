@@ -1,0 +1,16 @@
+#include "platform/fake/FakePlatform.h"
+
+namespace tovik {
+
+FakePlatform::FakePlatform()
+    : m_platform { http, webSockets, timers, storage, hostBridge, random, network }
+{
+    installPlatform(&m_platform);
+}
+
+FakePlatform::~FakePlatform()
+{
+    installPlatform(nullptr);
+}
+
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/HostBridge.h"
+#include "platform/Network.h"
+#include "platform/Random.h"
+#include "platform/Storage.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace tovik {
+
+class MemoryStorage final : public KeyValueStorage {
+public:
+    std::optional<std::string> get(const std::string& key) const override;
+    void set(const std::string& key, const std::string& value) override { values[key] = value; }
+    void remove(const std::string& key) override { values.erase(key); }
+
+    std::map<std::string, std::string> values;
+};
+
+// A host bridge whose calls wait until the test answers them (or a responder does).
+class FakeHostBridge final : public HostBridge {
+public:
+    using Outcome = Result<nlohmann::json, std::string>;
+    struct Call {
+        std::string command;
+        nlohmann::json arguments;
+        Promise<Outcome> reply;
+    };
+
+    bool present() const override { return isPresent; }
+    Future<Outcome> invoke(const std::string& command, nlohmann::json arguments) override;
+
+    bool isPresent { false };
+    std::vector<std::shared_ptr<Call>> calls;     // every call, in order
+    std::deque<std::shared_ptr<Call>> pending;    // not answered yet
+    std::function<std::optional<Outcome>(const Call&)> responder;
+};
+
+// Deterministic randomness: a fixed sequence when given one, otherwise a seeded generator.
+class SeededRandom final : public RandomSource {
+public:
+    explicit SeededRandom(std::uint64_t seed = 1) : m_engine(seed) { }
+    double next() override;
+    std::string uuidV4() override;
+
+    std::deque<double> scripted;
+
+private:
+    std::mt19937_64 m_engine;
+};
+
+class FakeNetwork final : public NetworkStatus {
+public:
+    ListenerId onOffline(std::function<void()> callback) override;
+    void removeListener(ListenerId id) override { m_listeners.erase(id); }
+
+    void goOffline();
+    std::size_t listenerCount() const { return m_listeners.size(); }
+
+private:
+    ListenerId m_next { 1 };
+    std::map<ListenerId, std::function<void()>> m_listeners;
+};
+
+}

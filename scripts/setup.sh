@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  emscripten nodejs npm
+  emscripten
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev
   libbrotli-dev brotli nlohmann-json3-dev libgtest-dev googletest libsodium-dev
   libsecret-1-dev gnome-keyring libsecret-tools dbus-x11
@@ -13,6 +13,8 @@ packages=(
 )
 
 missing=()
+# The machine's Node.js may come from outside Debian (its npm then conflicts with Debian's).
+command -v node > /dev/null || missing+=(nodejs npm)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

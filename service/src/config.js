@@ -1,0 +1,139 @@
+'use strict';
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { parseArgs } = require('node:util');
+
+const APP_ORIGIN = 'http://tovik.localhost';
+const LIVEKIT_DEV_DEFAULTS = path.join(__dirname, '..', 'config', 'livekit.dev.json');
+
+const OPTIONS = {
+  host: { type: 'string', env: 'TOVIK_HOST' },
+  port: { type: 'string', env: 'TOVIK_PORT' },
+  data: { type: 'string', env: 'TOVIK_DATA' },
+  memory: { type: 'boolean', env: 'TOVIK_MEMORY' },
+  'test-mode': { type: 'boolean', env: 'TOVIK_TEST_MODE' },
+  'signup-code': { type: 'string', env: 'TOVIK_SIGNUP_CODE' },
+  'access-ttl': { type: 'string', env: 'TOVIK_ACCESS_TTL' },
+  'refresh-ttl': { type: 'string', env: 'TOVIK_REFRESH_TTL' },
+  'livekit-url': { type: 'string', env: 'TOVIK_LIVEKIT_URL' },
+  'livekit-key': { type: 'string', env: 'TOVIK_LIVEKIT_KEY' },
+  'livekit-secret': { type: 'string', env: 'TOVIK_LIVEKIT_SECRET' },
+  updates: { type: 'string', env: 'TOVIK_UPDATES' },
+  'cors-origin': { type: 'string', multiple: true, env: 'TOVIK_CORS_ORIGINS' },
+  'login-max-failures': { type: 'string', env: 'TOVIK_LOGIN_MAX_FAILURES' },
+  'login-window': { type: 'string', env: 'TOVIK_LOGIN_WINDOW' },
+  help: { type: 'boolean' },
+};
+
+class ConfigError extends Error {}
+
+function defaultDataDir() {
+  const base = process.platform === 'win32'
+    ? (process.env.LOCALAPPDATA || path.join(os.homedir(), 'AppData', 'Local'))
+    : (process.env.XDG_DATA_HOME || path.join(os.homedir(), '.local', 'share'));
+  return path.join(base, 'tovik-service');
+}
+
+function envFlag(value) {
+  return value !== undefined && !['', '0', 'false', 'no'].includes(value.toLowerCase());
+}
+
+// Option given on the command line, else the environment variable, else undefined.
+function rawSettings(argv, env) {
+  const { values } = parseArgs({
+    args: argv,
+    options: Object.fromEntries(Object.entries(OPTIONS).map(([k, o]) => [k, { type: o.type, multiple: Boolean(o.multiple) }])),
+    strict: true,
+  });
+  const settings = {};
+  for (const [name, option] of Object.entries(OPTIONS)) {
+    if (values[name] !== undefined) settings[name] = values[name];
+    else if (option.env && env[option.env] !== undefined) {
+      const value = env[option.env];
+      if (option.type === 'boolean') settings[name] = envFlag(value);
+      else if (option.multiple) settings[name] = value.split(',').map((s) => s.trim()).filter(Boolean);
+      else settings[name] = value;
+    }
+  }
+  return settings;
+}
+
+function integer(settings, name, fallback, min, max) {
+  if (settings[name] === undefined) return fallback;
+  const n = Number(settings[name]);
+  if (!Number.isInteger(n) || n < min || n > max) {
+    throw new ConfigError(`--${name} must be a whole number from ${min} to ${max}`);
+  }
+  return n;
+}
+
+function origin(value) {
+  let url;
+  try {
+    url = new URL(value);
+  } catch {
+    throw new ConfigError(`--cors-origin ${value} is not an origin`);
+  }
+  if (url.origin === 'null' || url.origin !== value.replace(/\/$/, '')) {
+    throw new ConfigError(`--cors-origin ${value} is not an origin (scheme://host[:port])`);
+  }
+  return url.origin;
+}
+
+function loadConfig(argv = process.argv.slice(2), env = process.env) {
+  let settings;
+  try {
+    settings = rawSettings(argv, env);
+  } catch (err) {
+    throw new ConfigError(err.message);
+  }
+  if (settings.memory && settings.data) throw new ConfigError('--data and --memory exclude each other');
+  const livekitDev = JSON.parse(fs.readFileSync(LIVEKIT_DEV_DEFAULTS, 'utf8'));
+  const memory = Boolean(settings.memory);
+  const dataDir = memory ? null : path.resolve(settings.data || defaultDataDir());
+  return {
+    help: Boolean(settings.help),
+    host: settings.host || '127.0.0.1',
+    port: integer(settings, 'port', 8787, 0, 65535),
+    memory,
+    dataDir,
+    testMode: Boolean(settings['test-mode']),
+    signupCode: settings['signup-code'] || null,
+    accessTtlSeconds: integer(settings, 'access-ttl', 900, 1, 7 * 24 * 3600),
+    refreshTtlSeconds: integer(settings, 'refresh-ttl', 30 * 24 * 3600, 60, 365 * 24 * 3600),
+    livekit: {
+      url: settings['livekit-url'] || livekitDev.url,
+      key: settings['livekit-key'] || livekitDev.key,
+      secret: settings['livekit-secret'] || livekitDev.secret,
+    },
+    updatesDir: settings.updates ? path.resolve(settings.updates) : (dataDir && path.join(dataDir, 'updates')),
+    corsOrigins: [APP_ORIGIN, ...(settings['cors-origin'] || []).map(origin)],
+    login: {
+      maxFailures: integer(settings, 'login-max-failures', 10, 1, 1e6),
+      windowSeconds: integer(settings, 'login-window', 900, 1, 7 * 24 * 3600),
+    },
+  };
+}
+
+const USAGE = `Usage: node service/src/main.js [options]
+  --host HOST                 address to listen on (127.0.0.1)            TOVIK_HOST
+  --port N                    port, 0 picks a free one (8787)            TOVIK_PORT
+  --data DIR                  database folder                             TOVIK_DATA
+                              (default ${defaultDataDir()})
+  --memory                    keep everything in memory instead           TOVIK_MEMORY=1
+  --test-mode                 add the /test/... control endpoints         TOVIK_TEST_MODE=1
+  --signup-code CODE          require this code to register               TOVIK_SIGNUP_CODE
+  --access-ttl SECONDS        access-token lifetime (900)                 TOVIK_ACCESS_TTL
+  --refresh-ttl SECONDS       refresh-token lifetime (2592000)            TOVIK_REFRESH_TTL
+  --livekit-url URL           media server address                        TOVIK_LIVEKIT_URL
+  --livekit-key KEY           media server API key                        TOVIK_LIVEKIT_KEY
+  --livekit-secret SECRET     media server API secret                     TOVIK_LIVEKIT_SECRET
+  --updates DIR               folder with latest.json and installers      TOVIK_UPDATES
+  --cors-origin ORIGIN        extra allowed origin (repeatable)           TOVIK_CORS_ORIGINS=a,b
+  --login-max-failures N      failed sign-ins per address per window (10) TOVIK_LOGIN_MAX_FAILURES
+  --login-window SECONDS      that window (900)                           TOVIK_LOGIN_WINDOW
+LiveKit settings left unset come from service/config/livekit.dev.json (the dev server's pair).
+`;
+
+module.exports = { loadConfig, ConfigError, USAGE, APP_ORIGIN };

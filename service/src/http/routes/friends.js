@@ -1,0 +1,37 @@
+'use strict';
+const { ApiError } = require('../../errors');
+
+function register(router, { store, hub }) {
+  router.add('GET', '/friends', ({ user }) => store.friends.listFriends(user.id));
+
+  router.add('GET', '/friends/requests', ({ user }) => store.friends.requests(user.id));
+
+  router.add('POST', '/friends/requests', ({ body, user }) => {
+    if (typeof body.username !== 'string' || !body.username.trim()) throw new ApiError(400, 'VALIDATION_FAILED');
+    const outcome = store.friends.sendRequest(user.id, body.username.trim().toLowerCase());
+    if (outcome.status === 'AUTO_ACCEPTED') {
+      hub.friendsMade(user.id, outcome.otherId);
+    } else {
+      hub.emitToUser(outcome.otherId, 'friend:request:new', { requestId: outcome.requestId, from: user.id });
+    }
+    return { status: outcome.status };
+  });
+
+  router.add('POST', '/friends/requests/:requestId/accept', ({ params, user }) => {
+    const { otherId } = store.friends.accept(params.requestId, user.id);
+    hub.friendsMade(user.id, otherId);
+    return { ok: true };
+  });
+
+  router.add('POST', '/friends/requests/:requestId/decline', ({ params, user }) => {
+    store.friends.decline(params.requestId, user.id);
+    return { ok: true };
+  });
+
+  router.add('DELETE', '/friends/:userId', ({ params, user }) => {
+    store.friends.remove(user.id, params.userId);
+    return { ok: true };
+  });
+}
+
+module.exports = { register };

@@ -1,0 +1,46 @@
+'use strict';
+const { ApiError } = require('../../errors');
+const { created } = require('../respond');
+const validate = require('../validate');
+
+const INVITE_DEFAULTS = { ttlSeconds: 7 * 24 * 3600, maxUses: 25 };
+
+function optionalInteger(body, field, min, max, fallback) {
+  if (body[field] === undefined) return fallback;
+  const n = body[field];
+  if (!Number.isInteger(n) || n < min || n > max) throw new ApiError(400, 'VALIDATION_FAILED', { field });
+  return n;
+}
+
+function register(router, { store }) {
+  router.add('GET', '/spaces', ({ user }) => store.spaces.listForUser(user.id));
+
+  router.add('POST', '/spaces', ({ body, user }) => {
+    const name = validate.text(body, 'name', { max: 100, code: 'INVALID_NAME' });
+    return created(store.spaces.create(user.id, name));
+  });
+
+  router.add('POST', '/spaces/:spaceId/channels', ({ body, params, user }) => {
+    const space = store.spaces.requireMemberSpace(params.spaceId, user.id);
+    if (space.is_dm) throw new ApiError(400, 'CANNOT_MODIFY_DM');
+    const name = validate.text(body, 'name', { max: 100, code: 'INVALID_NAME' });
+    if (body.type !== 'TEXT' && body.type !== 'VOICE') throw new ApiError(400, 'INVALID_CHANNEL_TYPE');
+    return created(store.spaces.addChannel(space.id, name, body.type));
+  });
+
+  // The program sends {}; maxUses and expiresInSeconds are optional for other callers.
+  router.add('POST', '/spaces/:spaceId/invites', ({ body, params, user }) => {
+    const space = store.spaces.requireMemberSpace(params.spaceId, user.id);
+    if (space.is_dm) throw new ApiError(400, 'CANNOT_INVITE_TO_DM');
+    const maxUses = optionalInteger(body, 'maxUses', 1, 1000, INVITE_DEFAULTS.maxUses);
+    const ttlSeconds = optionalInteger(body, 'expiresInSeconds', 1, 365 * 24 * 3600, INVITE_DEFAULTS.ttlSeconds);
+    return created(store.invites.create(space.id, user.id, { ttlSeconds, maxUses }));
+  });
+
+  router.add('POST', '/invites/:code/accept', ({ params, user }) => {
+    const { spaceId } = store.invites.accept(params.code, user.id);
+    return store.spaces.getSpace(spaceId);
+  });
+}
+
+module.exports = { register };

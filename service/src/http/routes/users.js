@@ -1,0 +1,37 @@
+'use strict';
+const { ApiError } = require('../../errors');
+const { now } = require('../../clock');
+const { usernameProblems } = require('../../auth/usernameRules');
+const validate = require('../validate');
+
+const USERNAME_COOLDOWN_MS = 14 * 24 * 3600 * 1000;
+
+function register(router, { store }) {
+  router.add('PATCH', '/users/me', ({ body, user }) => {
+    const fields = ['displayName', 'statusText'].filter((f) => f in body);
+    if (fields.length !== 1) throw new ApiError(400, 'VALIDATION_FAILED');
+    if (fields[0] === 'displayName') {
+      const displayName = validate.text(body, 'displayName', { max: 64, code: 'INVALID_DISPLAY_NAME' });
+      return store.users.toUser(store.users.updateProfile(user.id, { displayName }));
+    }
+    const statusText = body.statusText === null ? ''
+      : validate.text(body, 'statusText', { min: 0, max: 190, code: 'INVALID_STATUS_TEXT' });
+    return store.users.toUser(store.users.updateProfile(user.id, { statusText: statusText || null }));
+  });
+
+  router.add('POST', '/users/me/username', ({ body, user }) => {
+    const username = typeof body.username === 'string' ? body.username.trim() : body.username;
+    const reasons = usernameProblems(username);
+    if (reasons.length) throw new ApiError(400, 'INVALID_USERNAME', { reasons });
+    if (username === user.username) return store.users.toUser(user);
+    if (user.username_changed_at) {
+      const nextAllowed = Date.parse(user.username_changed_at) + USERNAME_COOLDOWN_MS;
+      if (now() < nextAllowed) {
+        throw new ApiError(409, 'USERNAME_CHANGE_COOLDOWN', { nextAllowedAt: new Date(nextAllowed).toISOString() });
+      }
+    }
+    return store.users.toUser(store.users.changeUsername(user.id, username));
+  });
+}
+
+module.exports = { register };

@@ -1,0 +1,82 @@
+'use strict';
+const { ApiError } = require('../errors');
+const { channelRoom } = require('./rooms');
+const { STICKER_IDS } = require('./stickers');
+const { guardedOn } = require('./guardedOn');
+
+const MAX_CONTENT = 4000;
+const MAX_CLIENT_TEMP_ID = 100;
+
+// Checks a "message:send" payload; the fields to store, or an ApiError naming the problem.
+function parseSend(payload) {
+  if (!payload || typeof payload !== 'object') throw new ApiError(400, 'INVALID_PAYLOAD');
+  const { channelId, content = '', stickerId = null, clientTempId = null } = payload;
+  if (typeof channelId !== 'string') throw new ApiError(400, 'INVALID_PAYLOAD');
+  if (typeof content !== 'string') throw new ApiError(400, 'INVALID_PAYLOAD');
+  const text = content.trim();
+  if (text.length > MAX_CONTENT) throw new ApiError(400, 'CONTENT_TOO_LONG');
+  if (stickerId !== null && !STICKER_IDS.has(stickerId)) throw new ApiError(400, 'INVALID_STICKER');
+  if (stickerId === null && text === '') throw new ApiError(400, 'EMPTY_MESSAGE');
+  if (clientTempId !== null && (typeof clientTempId !== 'string' || !clientTempId
+      || clientTempId.length > MAX_CLIENT_TEMP_ID)) {
+    throw new ApiError(400, 'INVALID_PAYLOAD');
+  }
+  return { channelId, content: text, stickerId, clientTempId };
+}
+
+// Channel rooms, sending and typing for one connected socket.
+function registerMessaging(socket, { hub, store, controls }) {
+  const { user } = socket.data;
+  const on = guardedOn(socket);
+
+  function accessibleChannel(payload) {
+    if (!payload || typeof payload.channelId !== 'string') return null;
+    try {
+      return store.spaces.requireChannelAccess(payload.channelId, user.id);
+    } catch {
+      return null;
+    }
+  }
+
+  on('channel:join', (payload) => {
+    const channel = accessibleChannel(payload);
+    if (channel) socket.join(channelRoom(channel.id));
+  });
+
+  on('channel:leave', (payload) => {
+    if (payload && typeof payload.channelId === 'string') socket.leave(channelRoom(payload.channelId));
+  });
+
+  on('message:send', (payload, ack) => {
+    if (typeof ack !== 'function') return;
+    let fields;
+    try {
+      fields = parseSend(payload);
+      const channel = store.spaces.requireChannelAccess(fields.channelId, user.id);
+      if (channel.type !== 'TEXT') throw new ApiError(400, 'NOT_A_TEXT_CHANNEL');
+    } catch (err) {
+      if (!(err instanceof ApiError)) throw err;
+      return ack({ error: err.code });
+    }
+    const plan = controls?.takeAckPlan(user.id);
+    if (plan?.mode === 'error') return ack({ error: plan.error });
+    // Stored and committed before anyone hears of it.
+    const { message, created } = store.messages.add({ ...fields, authorId: user.id });
+    if (!plan) ack({ message });
+    else if (plan.mode === 'delay') setTimeout(() => ack({ message }), plan.delayMs);
+    if (created) hub.io.to(channelRoom(message.channelId)).emit('message:new', message);
+  });
+
+  function relayTyping(payload, typing) {
+    if (!payload || typeof payload.channelId !== 'string') return;
+    const room = channelRoom(payload.channelId);
+    // Only sockets that joined the channel (and so passed its membership check) may type in it.
+    if (!socket.rooms.has(room)) return;
+    socket.to(room).emit('typing:update', { userId: user.id, channelId: payload.channelId, typing });
+  }
+
+  on('typing:start', (payload) => relayTyping(payload, true));
+  on('typing:stop', (payload) => relayTyping(payload, false));
+}
+
+module.exports = { registerMessaging, parseSend };

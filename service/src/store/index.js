@@ -1,0 +1,26 @@
+'use strict';
+const { openDatabase, wipeDatabase } = require('./db');
+const { createUserStore } = require('./users');
+const { createRefreshTokenStore } = require('./refreshTokens');
+const { createSpaceStore } = require('./spaces');
+const { createFriendStore } = require('./friends');
+const { createInviteStore } = require('./invites');
+const { createMessageStore } = require('./messages');
+
+function openStore(config) {
+  const db = openDatabase(config);
+  const spaces = createSpaceStore(db);
+  return {
+    db,
+    users: createUserStore(db),
+    refreshTokens: createRefreshTokenStore(db, { ttlSeconds: config.refreshTtlSeconds }),
+    spaces,
+    friends: createFriendStore(db, spaces),
+    invites: createInviteStore(db, spaces),
+    messages: createMessageStore(db),
+    wipe: () => wipeDatabase(db),
+    close: () => db.close(),
+  };
+}
+
+module.exports = { openStore };

@@ -1,0 +1,51 @@
+'use strict';
+// Row → API record mapping. Columns for a user joined under a prefix are read with `prefix`.
+
+function toUser(row) {
+  return {
+    id: row.id,
+    username: row.username,
+    displayName: row.display_name,
+    avatarUrl: row.avatar_url ?? null,
+    statusText: row.status_text ?? null,
+    email: row.email,
+  };
+}
+
+function toPublicUser(row) {
+  return {
+    id: row.id,
+    username: row.username,
+    displayName: row.display_name,
+    avatarUrl: row.avatar_url ?? null,
+    statusText: row.status_text ?? null,
+  };
+}
+
+function toChannel(row) {
+  return { id: row.id, name: row.name, type: row.type };
+}
+
+// `row` holds the message columns plus the author's as a_id, a_username, ...
+function toMessage(row) {
+  const message = {
+    id: row.id,
+    channelId: row.channel_id,
+    authorId: row.author_id,
+    author: {
+      id: row.a_id,
+      username: row.a_username,
+      displayName: row.a_display_name,
+      avatarUrl: row.a_avatar_url ?? null,
+      statusText: row.a_status_text ?? null,
+    },
+    content: row.content,
+    stickerId: row.sticker_id ?? null,
+    createdAt: row.created_at,
+    editedAt: row.edited_at ?? null,
+  };
+  if (row.client_temp_id) message.clientTempId = row.client_temp_id;
+  return message;
+}
+
+module.exports = { toUser, toPublicUser, toChannel, toMessage };

@@ -1,0 +1,99 @@
+'use strict';
+const { ApiError } = require('../errors');
+const clock = require('../clock');
+
+// Control endpoints for end-to-end tests; mounted only in test mode.
+function register(router, ctx) {
+  const { store, hub, controls, limiter, accessTokens, settings, config } = ctx;
+
+  function targetUser(body) {
+    const user = typeof body.userId === 'string' ? store.users.get(body.userId)
+      : typeof body.username === 'string' ? store.users.getByUsername(body.username) : undefined;
+    if (!user) throw new ApiError(404, 'USER_NOT_FOUND');
+    return user;
+  }
+
+  function optionalUserId(body) {
+    return body.userId === undefined && body.username === undefined ? null : targetUser(body).id;
+  }
+
+  function positiveInteger(value, field) {
+    if (!Number.isInteger(value) || value < 0) throw new ApiError(400, 'VALIDATION_FAILED', { field });
+    return value;
+  }
+
+  const open = { auth: false };
+
+  router.add('POST', '/reset', () => {
+    hub.reset();
+    store.wipe();
+    limiter.reset();
+    controls.clear();
+    clock.resetClock();
+    accessTokens.setTtlSeconds(config.accessTtlSeconds);
+    limiter.configure(config.login);
+    settings.signupCode = config.signupCode;
+    return { ok: true };
+  }, open);
+
+  router.add('POST', '/config', ({ body }) => {
+    if (body.accessTtlSeconds !== undefined) {
+      if (!Number.isInteger(body.accessTtlSeconds) || body.accessTtlSeconds < 1) {
+        throw new ApiError(400, 'VALIDATION_FAILED', { field: 'accessTtlSeconds' });
+      }
+      accessTokens.setTtlSeconds(body.accessTtlSeconds);
+    }
+    if (body.signupCode !== undefined) {
+      if (body.signupCode !== null && typeof body.signupCode !== 'string') {
+        throw new ApiError(400, 'VALIDATION_FAILED', { field: 'signupCode' });
+      }
+      settings.signupCode = body.signupCode || null;
+    }
+    const login = {};
+    if (body.loginMaxFailures !== undefined) login.maxFailures = positiveInteger(body.loginMaxFailures, 'loginMaxFailures') || 1;
+    if (body.loginWindowSeconds !== undefined) login.windowSeconds = positiveInteger(body.loginWindowSeconds, 'loginWindowSeconds') || 1;
+    limiter.configure(login);
+    return { ok: true };
+  }, open);
+
+  router.add('POST', '/clock', ({ body }) => {
+    clock.advance(positiveInteger(body.advanceMs, 'advanceMs'));
+    return { now: clock.nowIso() };
+  }, open);
+
+  router.add('POST', '/drop-sockets', ({ body }) => ({ dropped: hub.dropUser(targetUser(body).id) }), open);
+
+  router.add('POST', '/emit', ({ body }) => {
+    if (typeof body.event !== 'string' || !body.event) throw new ApiError(400, 'VALIDATION_FAILED', { field: 'event' });
+    hub.emitToUser(targetUser(body).id, body.event, body.payload ?? {});
+    return { ok: true };
+  }, open);
+
+  router.add('POST', '/next-ack', ({ body }) => {
+    const { mode } = body;
+    if (!['delay', 'withhold', 'error'].includes(mode)) throw new ApiError(400, 'VALIDATION_FAILED', { field: 'mode' });
+    controls.planAck({
+      userId: optionalUserId(body),
+      mode,
+      delayMs: mode === 'delay' ? positiveInteger(body.delayMs, 'delayMs') : 0,
+      error: mode === 'error' ? (typeof body.error === 'string' && body.error ? body.error : 'TEST_FAILURE') : null,
+    });
+    return { ok: true };
+  }, open);
+
+  router.add('POST', '/next-response', ({ body }) => {
+    if (typeof body.path !== 'string' || !body.path.startsWith('/')) throw new ApiError(400, 'VALIDATION_FAILED', { field: 'path' });
+    if (!Number.isInteger(body.status) || body.status < 100 || body.status > 599) {
+      throw new ApiError(400, 'VALIDATION_FAILED', { field: 'status' });
+    }
+    controls.planResponse({
+      method: typeof body.method === 'string' ? body.method.toUpperCase() : null,
+      path: body.path,
+      status: body.status,
+      body: body.body === undefined ? { code: 'TEST_FAILURE' } : body.body,
+    });
+    return { ok: true };
+  }, open);
+}
+
+module.exports = { register };

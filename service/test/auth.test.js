@@ -1,0 +1,152 @@
+'use strict';
+const { test, before, after, beforeEach } = require('node:test');
+const assert = require('node:assert/strict');
+const { startService } = require('./support/service');
+const { registerUser, PASSWORD } = require('./support/people');
+
+let svc;
+before(async () => { svc = await startService(); });
+after(() => svc.stop());
+beforeEach(() => svc.api('POST', '/test/reset'));
+
+const register = (body) => svc.api('POST', '/api/auth/register', { body });
+const login = (identifier, password) => svc.api('POST', '/api/auth/login', { body: { identifier, password } });
+
+test('registration answers an AuthResult whose tokens work, and sign-in by username or e-mail', async () => {
+  const res = await register({ email: 'Anna@Example.test', username: 'anna', password: PASSWORD });
+  assert.equal(res.status, 201);
+  assert.deepEqual(Object.keys(res.body).sort(), ['accessToken', 'refreshToken', 'user']);
+  assert.deepEqual(res.body.user, {
+    id: res.body.user.id, username: 'anna', displayName: 'anna', avatarUrl: null, statusText: null, email: 'anna@example.test',
+  });
+  const me = await svc.api('GET', '/api/auth/me', { token: res.body.accessToken });
+  assert.deepEqual(me.body, res.body.user);
+
+  for (const identifier of ['anna', ' ANNA@example.test ']) {
+    const signedIn = await login(identifier, PASSWORD);
+    assert.equal(signedIn.status, 200, identifier);
+    assert.equal(signedIn.body.user.id, res.body.user.id);
+  }
+});
+
+test('each broken username or password rule is reported by its reason code', async () => {
+  const cases = [
+    ['ab', PASSWORD, 'INVALID_USERNAME', ['BAD_LENGTH']],
+    ['a'.repeat(33), PASSWORD, 'INVALID_USERNAME', ['BAD_LENGTH']],
+    ['Anna', PASSWORD, 'INVALID_USERNAME', ['BAD_CHARS']],
+    ['ан-на', PASSWORD, 'INVALID_USERNAME', ['BAD_CHARS', 'NO_LETTER']],
+    ['12345', PASSWORD, 'INVALID_USERNAME', ['NO_LETTER']],
+    ['_anna', PASSWORD, 'INVALID_USERNAME', ['BAD_EDGES']],
+    ['anna.', PASSWORD, 'INVALID_USERNAME', ['BAD_EDGES']],
+    ['an..na', PASSWORD, 'INVALID_USERNAME', ['REPEATED_SEPARATOR']],
+    ['an._na', PASSWORD, 'INVALID_USERNAME', ['REPEATED_SEPARATOR']],
+    ['admin', PASSWORD, 'INVALID_USERNAME', ['RESERVED']],
+    ['anna', 'short1', 'WEAK_PASSWORD', ['TOO_SHORT']],
+    ['anna', 'Password123', 'WEAK_PASSWORD', ['TOO_COMMON']],
+    ['anna', 'xx-ANNA-xx-42', 'WEAK_PASSWORD', ['CONTAINS_USERNAME']],
+    ['anna', 'anna', 'WEAK_PASSWORD', ['TOO_SHORT', 'CONTAINS_USERNAME']],
+    ['x', 'short', 'INVALID_USERNAME', ['BAD_LENGTH', 'TOO_SHORT']],
+  ];
+  for (const [username, password, code, reasons] of cases) {
+    const res = await register({ email: 'r@example.test', username, password });
+    assert.equal(res.status, 400, username);
+    assert.deepEqual(res.body, { code, reasons }, `${username} / ${password}`);
+  }
+  for (const username of ['a.b', 'anna_k.2', 'x'.repeat(32)]) {
+    assert.equal((await register({ email: `${username}@example.test`, username, password: PASSWORD })).status, 201, username);
+  }
+});
+
+test('taken names and addresses, bad e-mail and missing fields are refused with codes', async () => {
+  await registerUser(svc, 'anna');
+  const cases = [
+    [{ email: 'other@example.test', username: 'anna', password: PASSWORD }, 409, 'USERNAME_TAKEN'],
+    [{ email: 'ANNA@example.test', username: 'anna2', password: PASSWORD }, 409, 'EMAIL_TAKEN'],
+    [{ email: 'not-an-address', username: 'anna3', password: PASSWORD }, 400, 'INVALID_EMAIL'],
+    [{ username: 'anna3', password: PASSWORD }, 400, 'INVALID_EMAIL'],
+    [{ email: 'b@example.test', password: PASSWORD }, 400, 'INVALID_USERNAME'],
+    [{ email: 'b@example.test', username: 'anna3', password: 12345678 }, 400, 'WEAK_PASSWORD'],
+  ];
+  for (const [body, status, code] of cases) {
+    const res = await register(body);
+    assert.equal(res.status, status, JSON.stringify(body));
+    assert.equal(res.body.code, code, JSON.stringify(body));
+  }
+});
+
+test('a configured sign-up code is required', async () => {
+  await svc.api('POST', '/test/config', { body: { signupCode: 'friends-only' } });
+  const body = { email: 'anna@example.test', username: 'anna', password: PASSWORD };
+  for (const signupCode of [undefined, 'wrong']) {
+    const res = await register({ ...body, signupCode });
+    assert.deepEqual([res.status, res.body.code], [403, 'INVALID_SIGNUP_CODE']);
+  }
+  assert.equal((await register({ ...body, signupCode: ' friends-only ' })).status, 201);
+});
+
+test('wrong passwords answer INVALID_CREDENTIALS, and too many from one address answer 429', async () => {
+  await registerUser(svc, 'anna');
+  await svc.api('POST', '/test/config', { body: { loginMaxFailures: 3, loginWindowSeconds: 60 } });
+  for (const [identifier, password] of [['anna', 'wrong password'], ['nobody', PASSWORD], ['anna', '']]) {
+    assert.deepEqual((await login(identifier, password)).body, { code: 'INVALID_CREDENTIALS' });
+  }
+  const limited = await login('anna', PASSWORD);
+  assert.equal(limited.status, 429);
+  assert.ok(Number(limited.headers.get('retry-after')) >= 1);
+  assert.equal(limited.body.status, undefined, 'no status member that would override the HTTP status');
+
+  await svc.api('POST', '/test/clock', { body: { advanceMs: 61_000 } });
+  assert.equal((await login('anna', PASSWORD)).status, 200);
+});
+
+test('a refresh token works once: refreshing rotates it and the old one is refused', async () => {
+  const anna = await registerUser(svc, 'anna');
+  const first = await svc.api('POST', '/api/auth/refresh', { body: { refreshToken: anna.refreshToken } });
+  assert.equal(first.status, 200);
+  assert.deepEqual(Object.keys(first.body).sort(), ['accessToken', 'refreshToken']);
+  assert.notEqual(first.body.refreshToken, anna.refreshToken);
+  assert.equal((await svc.api('GET', '/api/auth/me', { token: first.body.accessToken })).status, 200);
+
+  const replay = await svc.api('POST', '/api/auth/refresh', { body: { refreshToken: anna.refreshToken } });
+  assert.deepEqual([replay.status, replay.body.code], [401, 'INVALID_REFRESH_TOKEN']);
+
+  const logout = await svc.api('POST', '/api/auth/logout', { body: { refreshToken: first.body.refreshToken } });
+  assert.equal(logout.status, 200);
+  const afterLogout = await svc.api('POST', '/api/auth/refresh', { body: { refreshToken: first.body.refreshToken } });
+  assert.equal(afterLogout.status, 401);
+  assert.equal((await svc.api('POST', '/api/auth/refresh', { body: {} })).status, 401);
+});
+
+test('access tokens expire after their configured lifetime and are checked on every request', async () => {
+  await svc.api('POST', '/test/config', { body: { accessTtlSeconds: 60 } });
+  const anna = await registerUser(svc, 'anna');
+  assert.equal((await svc.api('GET', '/api/auth/me', { token: anna.token })).status, 200);
+  await svc.api('POST', '/test/clock', { body: { advanceMs: 61_000 } });
+  const expired = await svc.api('GET', '/api/friends', { token: anna.token });
+  assert.deepEqual([expired.status, expired.body.code], [401, 'TOKEN_EXPIRED']);
+
+  const [h, , s] = anna.token.split('.');
+  const forged = `${h}.${Buffer.from(JSON.stringify({ sub: anna.id, exp: 9e9 })).toString('base64url')}.${s}`;
+  for (const token of [forged, 'garbage', undefined]) {
+    const res = await svc.api('GET', '/api/auth/me', { token });
+    assert.equal(res.status, 401);
+    assert.match(res.body.code, /^(INVALID_TOKEN|UNAUTHORIZED)$/);
+  }
+});
+
+test('malformed requests get a 4xx with a code and the service keeps serving', async () => {
+  const cases = [
+    ['POST', '/api/auth/login', { raw: '{not json' }, 400, 'INVALID_JSON'],
+    ['POST', '/api/auth/login', { raw: '[1,2]' }, 400, 'INVALID_BODY'],
+    ['POST', '/api/auth/login', { body: { identifier: 5 } }, 400, 'VALIDATION_FAILED'],
+    ['POST', '/api/auth/register', { raw: `{"email":"${'x'.repeat(70_000)}"}` }, 413, 'PAYLOAD_TOO_LARGE'],
+    ['GET', '/api/no/such/thing', {}, 404, 'NOT_FOUND'],
+    ['DELETE', '/api/auth/login', {}, 405, 'METHOD_NOT_ALLOWED'],
+    ['GET', '/api/channels/%E0%A4%A/messages', {}, 400, 'BAD_PATH'],
+  ];
+  for (const [method, path, options, status, code] of cases) {
+    const res = await svc.api(method, path, options);
+    assert.deepEqual([res.status, res.body?.code], [status, code], `${method} ${path}`);
+  }
+  assert.equal((await svc.api('POST', '/api/auth/login', { body: { identifier: 'x', password: 'y' } })).status, 401);
+});

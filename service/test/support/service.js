@@ -1,0 +1,64 @@
+'use strict';
+// Starts the real service as a child process on a free port and talks to it over HTTP.
+const { spawn } = require('node:child_process');
+const path = require('node:path');
+const readline = require('node:readline');
+
+const MAIN = path.join(__dirname, '..', '..', 'src', 'main.js');
+
+function startService({ args = [], dataDir = null, testMode = true, env = {} } = {}) {
+  const argv = [MAIN, '--port', '0', ...(dataDir ? ['--data', dataDir] : ['--memory'])];
+  if (testMode) argv.push('--test-mode');
+  argv.push(...args);
+  const proc = spawn(process.execPath, argv, {
+    cwd: path.join(__dirname, '..', '..', '..'),
+    env: { ...process.env, ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let stderr = '';
+  proc.stderr.on('data', (d) => { stderr += d; });
+  const exited = new Promise((resolve) => proc.on('exit', (code, signal) => resolve({ code, signal })));
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`service did not start: ${stderr}`)), 10000);
+    proc.on('exit', () => reject(new Error(`service exited: ${stderr}`)));
+    readline.createInterface({ input: proc.stdout }).once('line', (line) => {
+      clearTimeout(timer);
+      const match = /^listening on (http:\/\/\S+)$/.exec(line);
+      if (!match) return reject(new Error(`unexpected first line: ${line}`));
+      const base = match[1];
+      resolve({
+        base,
+        proc,
+        exited,
+        stderr: () => stderr,
+        api: (method, p, options) => request(base, method, p, options),
+        async stop() {
+          if (proc.exitCode === null && proc.signalCode === null) proc.kill('SIGTERM');
+          return exited;
+        },
+      });
+    });
+  });
+}
+
+// One HTTP exchange; `body` is sent as JSON unless `raw` text is given.
+async function request(base, method, p, { token, body, raw, headers = {} } = {}) {
+  const init = { method, headers: { ...headers } };
+  if (token) init.headers.Authorization = `Bearer ${token}`;
+  if (raw !== undefined) init.body = raw;
+  else if (body !== undefined) {
+    init.body = JSON.stringify(body);
+    init.headers['Content-Type'] = 'application/json';
+  }
+  const res = await fetch(base + p, init);
+  const text = await res.text();
+  let json;
+  try {
+    json = text ? JSON.parse(text) : undefined;
+  } catch {
+    json = undefined;
+  }
+  return { status: res.status, body: json, text, headers: res.headers };
+}
+
+module.exports = { startService, request };

@@ -1,0 +1,137 @@
+#include "platform/Application.h"
+
+#include "app/AppIdentity.h"
+#include "bridge/ResourceCommands.h"
+#include "credentials/RefreshTokenBridge.h"
+#include "platform/AssetServer.h"
+#include "platform/BridgeObject.h"
+#include "platform/TerminationSignals.h"
+#include "platform/WindowCommands.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QUrl>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include <memory>
+#include <stdexcept>
+
+namespace tovik::platform {
+
+namespace {
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString readResource(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing built-in resource " + path.toStdString());
+    return QString::fromUtf8(file.readAll());
+}
+
+// Chromium reads its switches when the first profile is made: map the app host to our port.
+void routeAppHostTo(quint16 port)
+{
+    const QByteArray rule = "--host-resolver-rules=\"MAP " + QByteArray(app::kAppHost.data(), app::kAppHost.size()) +
+        " 127.0.0.1:" + QByteArray::number(port) + "\"";
+    const QByteArray existing = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", existing.isEmpty() ? rule : rule + " " + existing);
+}
+
+QWebEngineScript bridgeScript(const app::Configuration& configuration)
+{
+    auto bootstrap = readResource(QStringLiteral(":/tovik/bootstrap.js"));
+    bootstrap.replace(QStringLiteral("@APP_ORIGIN@"), fromView(app::kAppOrigin));
+    bootstrap.replace(QStringLiteral("@CALL_KEY@"), QString::fromStdString(configuration.callKey.hex()));
+    QWebEngineScript script;
+    script.setName(QStringLiteral("tovik-bridge"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QStringLiteral("(function () {\n") + readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
+        QStringLiteral("\n") + bootstrap + QStringLiteral("\n})();\n"));
+    return script;
+}
+
+// Voice needs the microphone; only pages of the app origin get it.
+void answerPermissions(QWebEnginePage& page)
+{
+    QObject::connect(&page, &QWebEnginePage::featurePermissionRequested, &page,
+        [&page](const QUrl& origin, QWebEnginePage::Feature feature) {
+            const bool ours = origin.scheme() == QLatin1String("http") && origin.host() == fromView(app::kAppHost) && origin.port() == -1;
+            const bool granted = ours && feature == QWebEnginePage::MediaAudioCapture;
+            page.setFeaturePermission(origin, feature,
+                granted ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
+        });
+}
+
+}
+
+int runApplication(int argc, char** argv, const app::Configuration& configuration)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(fromView(app::kProductName));
+    QApplication::setApplicationVersion(fromView(app::kVersion));
+    QGuiApplication::setDesktopFileName(fromView(app::kAppIdentifier));
+    TerminationSignals terminationSignals;
+
+    AssetServer assets(configuration.assets);
+    assets.listen();
+    routeAppHostTo(assets.port());
+
+    const auto credentials = credentials::openSystemCredentialStore();
+    bridge::ResourceTable resources;
+    bridge::CommandDispatcher dispatcher(configuration.callKey);
+    addExternalOpener(dispatcher);
+    bridge::addResourceCommands(dispatcher, resources);
+    credentials::addRefreshTokenCommands(dispatcher, *credentials);
+
+    const auto folder = QString::fromStdString(configuration.profileFolder);
+    auto profile = std::make_unique<QWebEngineProfile>(fromView(app::kAppIdentifier));
+    profile->setPersistentStoragePath(folder);
+    profile->setCachePath(folder + QStringLiteral("/cache"));
+    profile->scripts()->insert(bridgeScript(configuration));
+
+    int exitCode;
+    {
+        // Declared before the view so the page, which the view owns, goes first.
+        QWebChannel channel;
+        BridgeObject bridgeObject(dispatcher, resources, fromView(configuration.window.label));
+        channel.registerObject(QStringLiteral("tovikBridge"), &bridgeObject);
+
+        QWebEngineView view;
+        auto* page = new QWebEnginePage(profile.get(), &view);
+        view.setPage(page);
+        page->setWebChannel(&channel);
+        bridgeObject.attach(page);
+        answerPermissions(*page);
+        addWindowCommands(dispatcher, view);
+
+        const auto& window = configuration.window;
+        view.setWindowTitle(fromView(window.title));
+        view.setWindowIcon(QIcon(QStringLiteral(":/tovik/logo.png")));
+        view.resize(window.width, window.height);
+        view.setMinimumSize(window.minWidth, window.minHeight);
+        // The clipboard answers only while the window is active.
+        QObject::connect(page, &QWebEnginePage::loadFinished, &view, [&view] { view.activateWindow(); });
+        view.load(QUrl(fromView(app::kAppOrigin) + QStringLiteral("/")));
+        view.show();
+        exitCode = QApplication::exec();
+    }
+    // Pages and views must be gone before their profile.
+    profile.reset();
+    return exitCode;
+}
+
+}

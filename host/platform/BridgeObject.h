@@ -1,0 +1,49 @@
+#pragma once
+
+#include "bridge/ChannelRelay.h"
+#include "bridge/CommandDispatcher.h"
+#include "bridge/ResourceTable.h"
+
+#include <QObject>
+#include <QString>
+
+class QWebEnginePage;
+
+namespace tovik::platform {
+
+// The object the page reaches through QWebChannel. Calls come in through invoke; every answer goes
+// back through settled, tagged with the page's call id. Channel messages go out through
+// channelMessage and channelEnd in index order.
+class BridgeObject : public QObject {
+    Q_OBJECT
+public:
+    BridgeObject(bridge::CommandDispatcher& dispatcher, bridge::ResourceTable& resources, QString windowLabel,
+        QObject* parent = nullptr);
+
+    void attach(QWebEnginePage* page);
+
+    // Safe from any thread: background work posts its channel messages here.
+    void postChannelMessage(quint32 channel, quint32 index, QString payloadJson);
+    void postChannelEnd(quint32 channel, quint32 endIndex);
+
+public slots:
+    void invoke(int id, const QString& command, const QString& argumentsJson, const QString& callKey);
+
+signals:
+    void settled(int id, bool ok, const QString& text);
+    void channelMessage(quint32 channel, quint32 index, const QString& payloadJson);
+    void channelEnd(quint32 channel, quint32 endIndex);
+
+private:
+    void pageReloading();
+
+    bridge::CommandDispatcher& dispatcher_;
+    bridge::ResourceTable& resources_;
+    bridge::ChannelRelay relay_;
+    QString windowLabel_;
+    QWebEnginePage* page_ = nullptr;
+    // Answers for calls of an earlier document must not reach the next one, whose call ids restart.
+    quint64 pageGeneration_ = 0;
+};
+
+}

@@ -1,0 +1,50 @@
+#include "assets/HttpExchange.h"
+
+#include <gtest/gtest.h>
+
+using namespace tovik::assets;
+
+TEST(HttpExchange, ParsesTheRequestHead)
+{
+    const auto head = parseRequestHead("GET /assets/tovik.js?x=1 HTTP/1.1\r\nHost: tovik.localhost\r\nAccept: */*\r\n\r\n");
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->method, "GET");
+    EXPECT_EQ(head->target, "/assets/tovik.js?x=1");
+    EXPECT_EQ(head->host, "tovik.localhost");
+    EXPECT_TRUE(head->keepAlive);
+    EXPECT_FALSE(parseRequestHead("GET /x HTTP/1.0\r\nHost: a\r\n\r\n")->keepAlive);
+    EXPECT_FALSE(parseRequestHead("GET /x HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n")->keepAlive);
+}
+
+TEST(HttpExchange, RefusesMalformedAndAmbiguousHeads)
+{
+    EXPECT_FALSE(parseRequestHead("GET /x HTTP/1.1\r\n\r\n"));                                 // no Host
+    EXPECT_FALSE(parseRequestHead("GET /x HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n"));          // two Hosts
+    EXPECT_FALSE(parseRequestHead("GET http://evil/x HTTP/1.1\r\nHost: a\r\n\r\n"));           // not origin-form
+    EXPECT_FALSE(parseRequestHead("garbage\r\n\r\n"));
+    EXPECT_FALSE(parseRequestHead("GET /x SPDY/3\r\nHost: a\r\n\r\n"));
+}
+
+TEST(HttpExchange, OnlyTheAppHostIsServed)
+{
+    EXPECT_TRUE(isAppHost("tovik.localhost", "tovik.localhost"));
+    EXPECT_TRUE(isAppHost("Tovik.LocalHost:80", "tovik.localhost"));
+    EXPECT_FALSE(isAppHost("127.0.0.1:41234", "tovik.localhost"));
+    EXPECT_FALSE(isAppHost("evil.example", "tovik.localhost"));
+    EXPECT_FALSE(isAppHost("tovik.localhost.evil.example", "tovik.localhost"));
+    EXPECT_FALSE(isAppHost("tovik.localhost:8080", "tovik.localhost"));
+}
+
+TEST(HttpExchange, AnswerCarriesTypeLengthAndTheAppOriginWithoutAPolicy)
+{
+    const auto bytes = assetResponseBytes({200, "text/html", "<p>hi</p>"}, "http://tovik.localhost", true, true);
+    EXPECT_TRUE(bytes.starts_with("HTTP/1.1 200 OK\r\n"));
+    EXPECT_NE(bytes.find("Content-Type: text/html\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("Content-Length: 9\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("Access-Control-Allow-Origin: http://tovik.localhost\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("Content-Security-Policy"), std::string::npos);
+    EXPECT_TRUE(bytes.ends_with("\r\n\r\n<p>hi</p>"));
+    const auto head = assetResponseBytes({200, "text/html", "<p>hi</p>"}, "http://tovik.localhost", false, true);
+    EXPECT_TRUE(head.ends_with("\r\n\r\n"));
+    EXPECT_NE(head.find("Content-Length: 9\r\n"), std::string::npos);
+}

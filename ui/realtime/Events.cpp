@@ -1,0 +1,132 @@
+#include "realtime/Events.h"
+
+namespace tovik {
+
+using nlohmann::json;
+
+namespace {
+
+std::string text(const json& j, const char* key)
+{
+    return j.at(key).get<std::string>();
+}
+
+// Absent or null read as none.
+template<class T>
+std::optional<T> optionalMember(const json& j, const char* key)
+{
+    if (!j.is_object())
+        throw json::type_error::create(302, "expected an object", &j);
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null())
+        return std::nullopt;
+    return it->get<T>();
+}
+
+}
+
+void from_json(const json& j, ChannelRef& v)
+{
+    v.channelId = text(j, "channelId");
+}
+
+void to_json(json& j, const ChannelRef& v)
+{
+    j = json { { "channelId", v.channelId } };
+}
+
+void from_json(const json& j, SendMessageRequest& v)
+{
+    v.channelId = text(j, "channelId");
+    v.content = text(j, "content");
+    v.clientTempId = text(j, "clientTempId");
+    v.stickerId = optionalMember<std::string>(j, "stickerId");
+}
+
+void to_json(json& j, const SendMessageRequest& v)
+{
+    j = json { { "channelId", v.channelId }, { "content", v.content }, { "clientTempId", v.clientTempId } };
+    if (v.stickerId)
+        j["stickerId"] = *v.stickerId;
+}
+
+void from_json(const json& j, SendMessageAck& v)
+{
+    v.message = optionalMember<Message>(j, "message");
+    v.error = optionalMember<std::string>(j, "error");
+}
+
+void to_json(json& j, const SendMessageAck& v)
+{
+    j = json::object();
+    if (v.message)
+        j["message"] = *v.message;
+    if (v.error)
+        j["error"] = *v.error;
+}
+
+void from_json(const json& j, TypingUpdate& v)
+{
+    v.userId = text(j, "userId");
+    v.typing = j.at("typing").get<bool>();
+}
+
+void to_json(json& j, const TypingUpdate& v)
+{
+    j = json { { "userId", v.userId }, { "typing", v.typing } };
+}
+
+void from_json(const json& j, PresenceUpdate& v)
+{
+    v.userId = text(j, "userId");
+    v.status = j.at("status").get<Presence>();
+}
+
+void to_json(json& j, const PresenceUpdate& v)
+{
+    j = json { { "userId", v.userId }, { "status", v.status } };
+}
+
+void from_json(const json& j, IncomingCall& v)
+{
+    v.channelId = text(j, "channelId");
+    v.from = j.at("from").get<PublicUser>();
+}
+
+void to_json(json& j, const IncomingCall& v)
+{
+    j = json { { "channelId", v.channelId }, { "from", v.from } };
+}
+
+void from_json(const json& j, VoiceParticipants& v)
+{
+    v.channelId = text(j, "channelId");
+    v.participants = j.at("participants").get<std::vector<std::string>>();
+}
+
+void to_json(json& j, const VoiceParticipants& v)
+{
+    j = json { { "channelId", v.channelId }, { "participants", v.participants } };
+}
+
+void from_json(const json& j, MessageDeleted& v)
+{
+    v.id = text(j, "id");
+}
+
+void to_json(json& j, const MessageDeleted& v)
+{
+    j = json { { "id", v.id } };
+}
+
+void from_json(const json& j, CallDeclined& v)
+{
+    v.by = text(j, "by");
+}
+
+void to_json(json& j, const CallDeclined& v)
+{
+    j = json { { "by", v.by } };
+}
+
+}

@@ -1,0 +1,270 @@
+#include "realtime/RealtimeLink.h"
+
+#include "platform/Platform.h"
+#include "realtime/ReleaseLater.h"
+#include "realtime/SocketPacket.h"
+
+#include <algorithm>
+
+namespace tovik {
+
+namespace {
+const std::string connectEvent = "connect"; // reserved on the wire, so no incoming event can have it
+}
+
+RealtimeLink::RealtimeLink(std::string address, std::optional<std::string> accessToken)
+    : m_address(std::move(address))
+{
+    m_auth = nlohmann::json::object();
+    m_auth["token"] = accessToken ? nlohmann::json(*accessToken) : nlohmann::json(nullptr);
+    m_offlineListener = platform().network.onOffline([this] { onOffline(); });
+    startAttempt();
+}
+
+RealtimeLink::~RealtimeLink()
+{
+    closeForGood();
+}
+
+RealtimeLink::HandlerId RealtimeLink::on(const std::string& event, Handler handler)
+{
+    HandlerId id = m_nextHandlerId++;
+    m_handlers.push_back(Entry { id, event, std::move(handler) });
+    return id;
+}
+
+RealtimeLink::HandlerId RealtimeLink::onConnect(std::function<void()> handler)
+{
+    return on(connectEvent, [handler = std::move(handler)](const nlohmann::json&) { handler(); });
+}
+
+void RealtimeLink::off(HandlerId id)
+{
+    for (auto& entry : m_handlers) {
+        if (entry.id == id)
+            entry.removed = true;
+    }
+    compactHandlers();
+}
+
+void RealtimeLink::offAll()
+{
+    for (auto& entry : m_handlers)
+        entry.removed = true;
+    compactHandlers();
+}
+
+void RealtimeLink::compactHandlers()
+{
+    // A dispatch in progress walks the list by index; it is compacted once that is over.
+    if (m_dispatchDepth > 0)
+        return;
+    m_handlers.erase(std::remove_if(m_handlers.begin(), m_handlers.end(), [](const Entry& e) { return e.removed; }),
+        m_handlers.end());
+}
+
+void RealtimeLink::emit(const std::string& event, const nlohmann::json& payload)
+{
+    if (m_state == State::Closed)
+        return;
+    send(Outgoing { encodeEvent(event, payload, std::nullopt), std::nullopt });
+}
+
+void RealtimeLink::emitWithAck(const std::string& event, const nlohmann::json& payload, AckCallback callback)
+{
+    if (m_state == State::Closed)
+        return;
+    std::int64_t id = m_nextAckId++;
+    m_acks.emplace(id, std::move(callback));
+    send(Outgoing { encodeEvent(event, payload, id), id });
+}
+
+void RealtimeLink::send(Outgoing outgoing)
+{
+    if (m_state == State::Connected && !m_engine->heartbeatExpired()) {
+        m_engine->send(outgoing.packet);
+        return;
+    }
+    m_sendQueue.push_back(std::move(outgoing));
+    // Connected on paper, but the heartbeat ran out while timers were held back: the packet waits
+    // for the next session, and this one is declared dead now.
+    if (m_state == State::Connected)
+        m_engine->fail();
+}
+
+void RealtimeLink::disconnect()
+{
+    if (m_state == State::Closed)
+        return;
+    if (m_state == State::Connected)
+        m_engine->send(encodeDisconnect());
+    closeForGood();
+}
+
+void RealtimeLink::startAttempt()
+{
+    EngineConnection::Listener listener;
+    listener.onOpen = [this](const EngineHandshake&) { onEngineOpen(); };
+    listener.onMessage = [this](std::string_view text) { onEngineMessage(text); };
+    listener.onEnd = [this](bool opened) { onEngineEnd(opened); };
+    m_engine = std::make_shared<EngineConnection>(m_address, std::move(listener));
+}
+
+void RealtimeLink::onEngineOpen()
+{
+    m_backoff.reset();
+    nlohmann::json auth = m_auth;
+    if (m_recoveryId) {
+        auth["pid"] = *m_recoveryId;
+        if (m_lastOffset)
+            auth["offset"] = *m_lastOffset;
+    }
+    m_engine->send(encodeConnect(auth));
+}
+
+void RealtimeLink::onEngineMessage(std::string_view text)
+{
+    auto packet = decodeSocketPacket(text);
+    if (!packet) {
+        m_engine->fail();
+        return;
+    }
+    if (packet->nsp != "/")
+        return;
+    switch (packet->type) {
+    case SocketPacketType::Connect:
+        if (m_state != State::Connected)
+            onAccepted(packet->data);
+        break;
+    case SocketPacketType::ConnectError:
+    case SocketPacketType::Disconnect:
+        closeForGood();
+        break;
+    case SocketPacketType::Event:
+        if (m_state == State::Connected)
+            dispatch(packet->data);
+        else
+            m_receiveBuffer.push_back(std::move(packet->data));
+        break;
+    case SocketPacketType::Ack:
+        if (packet->id)
+            onAck(*packet->id, packet->data);
+        break;
+    default:
+        break;
+    }
+}
+
+void RealtimeLink::onAccepted(const nlohmann::json& answer)
+{
+    auto sid = answer.find("sid");
+    if (sid == answer.end() || !sid->is_string()) {
+        // Not a Socket.IO 5 server's answer.
+        m_engine->fail();
+        return;
+    }
+    auto pid = answer.find("pid");
+    if (pid != answer.end() && pid->is_string())
+        m_recoveryId = pid->get<std::string>();
+    else
+        m_recoveryId.reset();
+
+    m_state = State::Connected;
+    auto buffered = std::move(m_receiveBuffer);
+    m_receiveBuffer.clear();
+    for (const auto& event : buffered) {
+        if (m_state != State::Connected)
+            return;
+        dispatch(event);
+    }
+    if (m_state != State::Connected)
+        return;
+    auto queued = std::move(m_sendQueue);
+    m_sendQueue.clear();
+    for (const auto& outgoing : queued)
+        m_engine->send(outgoing.packet);
+    dispatch(nlohmann::json::array({ connectEvent }));
+}
+
+void RealtimeLink::onAck(std::int64_t id, const nlohmann::json& data)
+{
+    auto it = m_acks.find(id);
+    if (it == m_acks.end())
+        return;
+    auto callback = std::move(it->second);
+    m_acks.erase(it);
+    static const nlohmann::json none;
+    callback(data.empty() ? none : data[0]);
+}
+
+void RealtimeLink::dispatch(const nlohmann::json& eventArray)
+{
+    if (!eventArray[0].is_string())
+        return;
+    const auto& name = eventArray[0].get_ref<const std::string&>();
+    // With recovery on, the service appends the event's offset as a last text argument.
+    if (m_recoveryId && eventArray.size() >= 2 && eventArray.back().is_string())
+        m_lastOffset = eventArray.back().get<std::string>();
+    static const nlohmann::json none;
+    const nlohmann::json& payload = eventArray.size() >= 2 ? eventArray[1] : none;
+
+    ++m_dispatchDepth;
+    std::size_t count = m_handlers.size();
+    for (std::size_t i = 0; i < count && m_state == State::Connected; ++i) {
+        if (m_handlers[i].removed || m_handlers[i].event != name)
+            continue;
+        // Entries stay put while this runs: the deque only grows at the back, removal only marks.
+        m_handlers[i].handler(payload);
+    }
+    --m_dispatchDepth;
+    compactHandlers();
+}
+
+void RealtimeLink::onEngineEnd(bool opened)
+{
+    retireEngine();
+    if (m_state == State::Closed)
+        return;
+    m_state = State::Reconnecting;
+    // Events of a session that was never accepted are not ours; the service replays what counts.
+    m_receiveBuffer.clear();
+    // Acknowledgements of packets that went out on the lost transport will never come.
+    for (auto it = m_acks.begin(); it != m_acks.end();) {
+        bool queued = std::any_of(m_sendQueue.begin(), m_sendQueue.end(),
+            [&](const Outgoing& o) { return o.ackId == it->first; });
+        it = queued ? std::next(it) : m_acks.erase(it);
+    }
+    if (opened)
+        m_backoff.reset();
+    auto delay = m_backoff.nextDelay([] { return platform().random.next(); });
+    m_reconnectTimer.start(delay, [this] { startAttempt(); });
+}
+
+void RealtimeLink::onOffline()
+{
+    if (m_state != State::Closed && m_engine)
+        m_engine->fail();
+}
+
+void RealtimeLink::closeForGood()
+{
+    if (m_state == State::Closed)
+        return;
+    m_state = State::Closed;
+    m_reconnectTimer.stop();
+    platform().network.removeListener(m_offlineListener);
+    retireEngine();
+    m_sendQueue.clear();
+    m_receiveBuffer.clear();
+    m_acks.clear();
+}
+
+void RealtimeLink::retireEngine()
+{
+    if (!m_engine)
+        return;
+    m_engine->close();
+    releaseLater(std::move(m_engine));
+}
+
+}

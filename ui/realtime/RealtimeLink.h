@@ -1,0 +1,107 @@
+#pragma once
+
+#include "realtime/EngineConnection.h"
+#include "realtime/ReconnectBackoff.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovik {
+
+// The Socket.IO 5 link to the service's default namespace over Engine.IO 4 on a WebSocket:
+// authenticates with {"token"} in the CONNECT packet, delivers incoming events to handlers,
+// numbers acknowledged emits per link, queues emits while not connected and sends them after the
+// next CONNECT (before the "connect" handlers run), and reconnects after every loss of the
+// transport until it is closed. A refused CONNECT or a DISCONNECT from the service closes it for
+// good. Reconnections offer the service's recovery id and the last event offset so that it can
+// restore the session and replay what was missed.
+class RealtimeLink {
+public:
+    using HandlerId = std::int64_t;
+    using Handler = std::function<void(const nlohmann::json& payload)>;
+    using AckCallback = std::function<void(const nlohmann::json& value)>;
+    enum class State { Connecting, Connected, Reconnecting, Closed };
+
+    // Starts connecting at once. `accessToken` none sends a null token.
+    RealtimeLink(std::string address, std::optional<std::string> accessToken);
+    ~RealtimeLink();
+    RealtimeLink(const RealtimeLink&) = delete;
+    RealtimeLink& operator=(const RealtimeLink&) = delete;
+
+    // The handler receives the event's payload (null when the event carries none). Handlers of
+    // one event run in the order they were registered.
+    HandlerId on(const std::string& event, Handler handler);
+    // Runs after every accepted CONNECT, the first and each one after a reconnection.
+    HandlerId onConnect(std::function<void()> handler);
+    void off(HandlerId id);
+    void offAll();
+
+    // Sent at once while connected, otherwise queued for the next CONNECT; dropped once closed.
+    void emit(const std::string& event, const nlohmann::json& payload);
+    // As emit, numbered with the link's next acknowledgement id. The callback gets the first
+    // value of the service's ACK. It is dropped without a call when the transport is lost after
+    // the packet went out, or when the link closes.
+    void emitWithAck(const std::string& event, const nlohmann::json& payload, AckCallback callback);
+
+    // Sends DISCONNECT when connected, closes the transport and stops reconnecting, for good.
+    void disconnect();
+
+    // True from the service's answer to CONNECT until the transport is lost or the link closes.
+    bool connected() const { return m_state == State::Connected; }
+    State state() const { return m_state; }
+
+private:
+    struct Entry {
+        HandlerId id;
+        std::string event;
+        Handler handler;
+        bool removed { false };
+    };
+    struct Outgoing {
+        std::string packet;
+        std::optional<std::int64_t> ackId;
+    };
+
+    void startAttempt();
+    void onEngineOpen();
+    void onEngineMessage(std::string_view text);
+    void onEngineEnd(bool opened);
+    void onOffline();
+    void onAccepted(const nlohmann::json& answer);
+    void onAck(std::int64_t id, const nlohmann::json& data);
+    void dispatch(const nlohmann::json& eventArray);
+    void send(Outgoing outgoing);
+    void closeForGood();
+    void retireEngine();
+    void compactHandlers();
+
+    std::string m_address;
+    nlohmann::json m_auth;
+    State m_state { State::Connecting };
+    std::shared_ptr<EngineConnection> m_engine;
+    ReconnectBackoff m_backoff;
+    Timer m_reconnectTimer;
+    std::int64_t m_offlineListener { 0 };
+
+    std::deque<Entry> m_handlers;
+    HandlerId m_nextHandlerId { 1 };
+    int m_dispatchDepth { 0 };
+
+    std::vector<Outgoing> m_sendQueue;
+    std::vector<nlohmann::json> m_receiveBuffer; // events that came before the CONNECT answer
+    std::map<std::int64_t, AckCallback> m_acks;
+    std::int64_t m_nextAckId { 0 };
+
+    std::optional<std::string> m_recoveryId;
+    std::optional<std::string> m_lastOffset;
+};
+
+}

@@ -1,0 +1,291 @@
+#include "realtime/RealtimeLink.h"
+#include "realtime/tests/ServiceFixture.h"
+
+namespace tovik {
+namespace {
+
+using nlohmann::json;
+using State = RealtimeLink::State;
+
+const std::string address = "ws://service.test/socket.io/?EIO=4&transport=websocket";
+
+class LinkTest : public ServiceFixture {
+protected:
+    std::unique_ptr<RealtimeLink> link;
+    std::vector<std::string> log;
+
+    void open(std::optional<std::string> token = std::string("access-1"))
+    {
+        link = std::make_unique<RealtimeLink>(address, std::move(token));
+    }
+    void logEvent(const std::string& event)
+    {
+        link->on(event, [this, event](const json& payload) { log.push_back(event + " " + payload.dump()); });
+    }
+    // Lets the reconnection wait run out and serves the next attempt.
+    // The delay of the reconnection timer (released connections go first).
+    std::int64_t reconnectWait()
+    {
+        fake.timers.runDue();
+        return fake.timers.nextDelay();
+    }
+    void reconnect(const std::string& pid = {})
+    {
+        auto before = socketCount();
+        fake.timers.advance(ReconnectBackoff::ceilingMs);
+        ASSERT_EQ(socketCount(), before + 1);
+        serve(pid);
+    }
+};
+
+TEST_F(LinkTest, AuthenticatesInConnectAndFiresConnectOnAnswer)
+{
+    open();
+    link->onConnect([this] { log.push_back("connect"); });
+    ASSERT_EQ(socketCount(), 1u);
+    EXPECT_EQ(peer()->url, address);
+    EXPECT_EQ(link->state(), State::Connecting);
+
+    openEngine(peer());
+    ASSERT_EQ(peer()->sent.size(), 1u);
+    EXPECT_EQ(peer()->sent[0], R"(40{"token":"access-1"})");
+    // No limit on the CONNECT answer: hours later the link is still waiting, not connected.
+    fake.timers.advance(pingInterval);
+    peer()->deliver("2");
+    fake.timers.advance(pingInterval);
+    EXPECT_FALSE(link->connected());
+    EXPECT_TRUE(log.empty());
+
+    peer()->deliver(R"(40{"sid":"socket-1"})");
+    EXPECT_TRUE(link->connected());
+    EXPECT_EQ(log, std::vector<std::string> { "connect" });
+}
+
+TEST_F(LinkTest, NoTokenIsSentAsNull)
+{
+    open(std::nullopt);
+    openEngine(peer());
+    EXPECT_EQ(peer()->sent.at(0), R"(40{"token":null})");
+}
+
+TEST_F(LinkTest, EarlyEventsThenQueuedEmitsThenConnectHandlers)
+{
+    open();
+    logEvent("message:new");
+    link->onConnect([this] {
+        log.push_back("connect");
+        link->emit("channel:join", json { { "channelId", "c1" } });
+    });
+    link->emit("typing:start", json { { "channelId", "c1" } });
+    link->emit("typing:stop", json { { "channelId", "c1" } });
+    openEngine(peer());
+    // Queued packets wait for the service's answer; an event may come before that answer.
+    EXPECT_EQ(peer()->sent.size(), 1u);
+    peer()->deliver(R"(42["message:new",{"id":"m0"}])");
+    EXPECT_TRUE(log.empty());
+
+    peer()->deliver(R"(40{"sid":"socket-1"})");
+    EXPECT_EQ(log, (std::vector<std::string> { R"(message:new {"id":"m0"})", "connect" }));
+    EXPECT_EQ(sentAfterConnect(), (std::vector<std::string> {
+        R"(42["typing:start",{"channelId":"c1"}])",
+        R"(42["typing:stop",{"channelId":"c1"}])",
+        R"(42["channel:join",{"channelId":"c1"}])",
+    }));
+}
+
+TEST_F(LinkTest, ReconnectsAfterDropAndSendsOutageEmitsBeforeConnect)
+{
+    open();
+    int connects = 0;
+    link->onConnect([&] {
+        ++connects;
+        link->emit("channel:join", json { { "channelId", "c1" } });
+    });
+    serve();
+    link->emitWithAck("message:send", json { { "n", 1 } }, [](const json&) { });
+    auto first = peer();
+    first->drop();
+    EXPECT_EQ(link->state(), State::Reconnecting);
+    EXPECT_FALSE(link->connected());
+
+    link->emit("typing:stop", json { { "channelId", "c1" } });
+    // The first wait after a loss is 500..1500 ms: no attempt before 500 ms.
+    fake.timers.advance(499);
+    EXPECT_EQ(socketCount(), 1u);
+    reconnect();
+    EXPECT_TRUE(link->connected());
+    EXPECT_EQ(connects, 2);
+    link->emitWithAck("message:send", json { { "n", 2 } }, [](const json&) { });
+    // Acknowledgement ids carry on across reconnections.
+    EXPECT_EQ(sentAfterConnect(), (std::vector<std::string> {
+        R"(42["typing:stop",{"channelId":"c1"}])",
+        R"(42["channel:join",{"channelId":"c1"}])",
+        R"(421["message:send",{"n":2}])",
+    }));
+}
+
+TEST_F(LinkTest, AckArrivesOnceAndIsDroppedWithItsTransport)
+{
+    open();
+    serve();
+    std::vector<json> answers;
+    link->emitWithAck("a", json::object(), [&](const json& v) { answers.push_back(v); });
+    link->emitWithAck("b", json::object(), [&](const json& v) { answers.push_back(v); });
+    peer()->deliver(R"(431[{"ok":true}])");
+    peer()->deliver(R"(431[{"ok":"again"}])"); // a repeated id is nobody's any more
+    peer()->deliver("437[1]");                 // an id never used
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], json({ { "ok", true } }));
+
+    peer()->drop();
+    reconnect();
+    peer()->deliver("430[{}]"); // "a" went out on the lost transport
+    EXPECT_EQ(answers.size(), 1u);
+}
+
+TEST_F(LinkTest, MissingHeartbeatDeclaresTransportDead)
+{
+    open();
+    serve();
+    fake.timers.advance(pingInterval + pingTimeout - 1);
+    peer()->deliver("2");
+    EXPECT_EQ(peer()->sent.back(), "3");
+    fake.timers.advance(pingInterval + pingTimeout - 1);
+    EXPECT_TRUE(link->connected());
+    fake.timers.advance(1);
+    EXPECT_EQ(link->state(), State::Reconnecting);
+    EXPECT_TRUE(peer()->closedByClient);
+    reconnect();
+    EXPECT_TRUE(link->connected());
+}
+
+TEST_F(LinkTest, UndecodablePacketCountsAsLostTransport)
+{
+    open();
+    logEvent("x");
+    for (const char* frame : { "", "9", "b4AAEC", R"(42["x",)", R"(42{"x":1})", R"(42["connect"])", "45-[\"x\"]",
+             R"(43{"a":1})", R"(40[1])" }) {
+        SCOPED_TRACE(frame);
+        serve();
+        ASSERT_TRUE(link->connected());
+        peer()->deliver(frame);
+        EXPECT_EQ(link->state(), State::Reconnecting);
+        EXPECT_TRUE(peer()->closedByClient);
+        fake.timers.advance(ReconnectBackoff::ceilingMs);
+    }
+    // A CONNECT answer without a session id is not a Socket.IO 5 service either.
+    auto p = peer();
+    openEngine(p);
+    p->deliver(R"(40{})");
+    EXPECT_EQ(link->state(), State::Reconnecting);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(LinkTest, RefusalOrServerDisconnectClosesForGood)
+{
+    for (const char* ending : { R"(44{"message":"UNAUTHORIZED"})", "41" }) {
+        SCOPED_TRACE(ending);
+        auto before = socketCount();
+        open();
+        logEvent("x");
+        openEngine(peer());
+        if (std::string(ending) == "41")
+            peer()->deliver(R"(40{"sid":"socket-1"})");
+        peer()->deliver(ending);
+        EXPECT_EQ(link->state(), State::Closed);
+        EXPECT_TRUE(peer()->closedByClient);
+        link->emit("typing:start", json::object());
+        peer()->deliver(R"(42["x",1])");
+        fake.timers.advance(10 * 60'000);
+        EXPECT_EQ(socketCount(), before + 1);
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(fake.network.listenerCount(), 0u);
+    }
+}
+
+TEST_F(LinkTest, OfflineSignalDropsTransportAtOnce)
+{
+    open();
+    serve();
+    fake.network.goOffline();
+    EXPECT_EQ(link->state(), State::Reconnecting);
+    EXPECT_TRUE(peer()->closedByClient);
+    // While waiting, a second signal changes nothing.
+    fake.network.goOffline();
+    reconnect();
+    EXPECT_TRUE(link->connected());
+}
+
+TEST_F(LinkTest, FailedAttemptsGrowTheWaitAndSuccessResetsIt)
+{
+    // floor(r*10) odd lengthens: r=0.5 gives base*1.25, capped at 5000.
+    for (int i = 0; i < 8; ++i)
+        fake.random.scripted.push_back(0.5);
+    open();
+    peer()->drop(); // the first attempt fails: wait 1250
+    EXPECT_EQ(reconnectWait(), 1250);
+    fake.timers.advance(1250);
+    ASSERT_EQ(socketCount(), 2u);
+    peer()->accept(); // the socket opens but no open packet comes: abandoned at 20,000 ms
+    fake.timers.advance(EngineConnection::attemptLimitMs - 1);
+    EXPECT_FALSE(peer()->closedByClient);
+    fake.timers.advance(1);
+    EXPECT_TRUE(peer()->closedByClient);
+    EXPECT_EQ(reconnectWait(), 2500);
+    fake.timers.advance(2500);
+    ASSERT_EQ(socketCount(), 3u);
+    peer()->deliver("0{\"broken\""); // an unreadable open packet fails the attempt too
+    EXPECT_EQ(reconnectWait(), 5000);
+    fake.timers.advance(5000);
+    serve();
+    peer()->drop(); // a loss after success starts from the first delay again
+    EXPECT_EQ(reconnectWait(), 1250);
+}
+
+TEST_F(LinkTest, ReconnectionOffersRecoveryIdAndLastOffset)
+{
+    open();
+    logEvent("message:new");
+    serve("pid-1");
+    peer()->deliver(R"(42["message:new",{"id":"m1"},"off-1"])");
+    peer()->deliver(R"(42["message:new",{"id":"m2"},"off-2"])");
+    peer()->drop();
+    fake.timers.advance(ReconnectBackoff::ceilingMs);
+    auto p = peer();
+    openEngine(p);
+    EXPECT_EQ(json::parse(p->sent.at(0).substr(2)), json({ { "token", "access-1" }, { "pid", "pid-1" }, { "offset", "off-2" } }));
+    // The service replays what was missed before it answers CONNECT; it reaches the handlers once connected.
+    p->deliver(R"(42["message:new",{"id":"m3"},"off-3"])");
+    p->deliver(R"(40{"sid":"socket-1","pid":"pid-1"})");
+    EXPECT_EQ(log.back(), R"(message:new {"id":"m3"})");
+    EXPECT_EQ(log.size(), 3u);
+
+    // A service answer without a recovery id ends recovery.
+    p->drop();
+    reconnect();
+    peer()->drop();
+    fake.timers.advance(ReconnectBackoff::ceilingMs);
+    openEngine(peer());
+    EXPECT_EQ(peer()->sent.at(0), R"(40{"token":"access-1"})");
+}
+
+TEST_F(LinkTest, RemovedHandlersStopAtOnceEvenMidDispatch)
+{
+    open();
+    serve();
+    RealtimeLink::HandlerId second = 0;
+    link->on("x", [&](const json&) {
+        log.push_back("first");
+        link->off(second);
+        link->on("x", [&](const json&) { log.push_back("added"); });
+    });
+    second = link->on("x", [&](const json&) { log.push_back("second"); });
+    peer()->deliver(R"(42["x"])");
+    EXPECT_EQ(log, std::vector<std::string> { "first" });
+    link->offAll();
+    peer()->deliver(R"(42["x"])");
+    EXPECT_EQ(log.size(), 1u);
+}
+
+}
+}

@@ -52,7 +52,12 @@ function createHttpHandler(ctx) {
         res.writeHead(204, headers);
         return res.end();
       }
-      const url = new URL(req.url, 'http://service.invalid');
+      let url;
+      try {
+        url = new URL(req.url, 'http://service.invalid');
+      } catch {
+        throw new ApiError(400, 'BAD_PATH');
+      }
       const { pathname } = url;
       const planned = test && controls.takeResponsePlan(req.method, pathname);
       if (planned) return sendJson(res, planned.status, planned.body, headers);

@@ -4,8 +4,10 @@ const { io } = require('socket.io-client');
 
 const sockets = new Set();
 
-function connect(base, token) {
-  const socket = io(base, { path: '/socket.io/', transports: ['websocket'], auth: { token }, reconnection: false, forceNew: true });
+function connect(base, token, options = {}) {
+  const socket = io(base, {
+    path: '/socket.io/', transports: ['websocket'], auth: { token }, reconnection: false, forceNew: true, ...options,
+  });
   sockets.add(socket);
   socket.received = [];
   socket.onAny((event, payload) => socket.received.push({ event, payload }));

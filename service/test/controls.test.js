@@ -1,0 +1,84 @@
+'use strict';
+const { test, before, after, beforeEach } = require('node:test');
+const assert = require('node:assert/strict');
+const { startService } = require('./support/service');
+const { registerUser, befriend } = require('./support/people');
+const { connect, nextEvent, receivedOf, closeAll } = require('./support/sockets');
+
+let svc;
+let anna;
+let boris;
+let dm;
+before(async () => { svc = await startService(); });
+after(async () => { closeAll(); await svc.stop(); });
+beforeEach(async () => {
+  closeAll();
+  await svc.api('POST', '/test/reset');
+  anna = await registerUser(svc, 'anna');
+  boris = await registerUser(svc, 'boris');
+  dm = await befriend(svc, anna, boris);
+});
+
+const control = (path, body) => svc.api('POST', `/test${path}`, { body });
+
+test('the next acknowledgement can be delayed, withheld (the message is kept) or turned into an error', async () => {
+  const a = await connect(svc.base, anna.token);
+  const send = (content, clientTempId) => a.timeout(1500).emitWithAck('message:send', { channelId: dm.text.id, content, clientTempId });
+
+  await control('/next-ack', { mode: 'delay', delayMs: 400 });
+  const started = Date.now();
+  assert.equal((await send('медленно')).message.content, 'медленно');
+  assert.ok(Date.now() - started >= 380);
+
+  await control('/next-ack', { mode: 'withhold', username: 'anna' });
+  await assert.rejects(send('потеряется', 'retry-1'));
+  const retried = await send('потеряется', 'retry-1');
+  assert.equal(retried.message.clientTempId, 'retry-1');
+
+  await control('/next-ack', { mode: 'error', error: 'RATE_LIMITED' });
+  assert.deepEqual(await send('отказ'), { error: 'RATE_LIMITED' });
+  assert.equal((await send('снова можно')).message.content, 'снова можно');
+
+  const history = (await svc.api('GET', `/api/channels/${dm.text.id}/messages`, { token: anna.token })).body;
+  assert.deepEqual(history.map((m) => m.content), ['медленно', 'потеряется', 'снова можно']);
+});
+
+test('the next request to a path is answered with the planned status, once', async () => {
+  await control('/next-response', { path: '/api/auth/refresh', status: 503, body: { code: 'DOWN' } });
+  await control('/next-response', { method: 'GET', path: '/api/friends', status: 500 });
+  const refused = await svc.api('POST', '/api/auth/refresh', { body: { refreshToken: anna.refreshToken } });
+  assert.deepEqual([refused.status, refused.body], [503, { code: 'DOWN' }]);
+  assert.equal((await svc.api('POST', '/api/auth/refresh', { body: { refreshToken: anna.refreshToken } })).status, 200);
+  assert.deepEqual((await svc.api('GET', '/api/friends', { token: anna.token })).body, { code: 'TEST_FAILURE' });
+  assert.equal((await svc.api('GET', '/api/friends', { token: anna.token })).status, 200);
+});
+
+test('a user can be sent any event, and all of their sockets can be dropped', async () => {
+  const a1 = await connect(svc.base, anna.token);
+  const a2 = await connect(svc.base, anna.token);
+  const b = await connect(svc.base, boris.token);
+  await control('/emit', { username: 'anna', event: 'call:declined', payload: { by: 'Тест' } });
+  assert.deepEqual(await nextEvent(a1, 'call:declined'), { by: 'Тест' });
+  assert.deepEqual(await nextEvent(a2, 'call:declined'), { by: 'Тест' });
+  assert.deepEqual(await receivedOf(b, 'call:declined'), []);
+
+  const closed = [a1, a2].map((s) => new Promise((resolve) => s.once('disconnect', resolve)));
+  assert.deepEqual((await control('/drop-sockets', { userId: anna.id })).body, { dropped: 2 });
+  await Promise.all(closed);
+  assert.equal(b.connected, true);
+  assert.equal((await control('/drop-sockets', { username: 'nobody' })).status, 404);
+});
+
+test('reset wipes every account; control endpoints do not exist outside test mode', async () => {
+  await control('/reset');
+  const res = await svc.api('POST', '/api/auth/login', { body: { identifier: 'anna', password: 'horse battery staple 9' } });
+  assert.equal(res.status, 401);
+
+  const plain = await startService({ testMode: false });
+  try {
+    assert.equal((await plain.api('POST', '/test/reset')).status, 404);
+    assert.equal((await plain.api('POST', '/test/config', { body: { accessTtlSeconds: 1 } })).status, 404);
+  } finally {
+    await plain.stop();
+  }
+});

@@ -1,0 +1,57 @@
+'use strict';
+const { test, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { startService } = require('./support/service');
+const { registerUser, befriend } = require('./support/people');
+const { connect, closeAll } = require('./support/sockets');
+
+const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tovik-data-'));
+after(() => {
+  closeAll();
+  fs.rmSync(dataDir, { recursive: true, force: true });
+});
+
+test('killing the process during a burst of sends loses no acknowledged message', async () => {
+  const first = await startService({ dataDir });
+  const anna = await registerUser(first, 'anna');
+  const boris = await registerUser(first, 'boris');
+  const dm = await befriend(first, anna, boris);
+  const senders = await Promise.all([connect(first.base, anna.token), connect(first.base, anna.token), connect(first.base, boris.token)]);
+
+  const acked = new Map(); // id -> content
+  let killed = false;
+  const burst = senders.map((socket, s) => (async () => {
+    for (let i = 0; !killed && i < 2000; i++) {
+      const content = `сокет ${s} сообщение ${i}`;
+      try {
+        const ack = await socket.timeout(2000).emitWithAck('message:send', { channelId: dm.text.id, content, clientTempId: `${s}-${i}` });
+        if (ack.message) acked.set(ack.message.id, content);
+      } catch {
+        return; // the service is gone
+      }
+      if (acked.size >= 150 && !killed) {
+        killed = true;
+        first.proc.kill('SIGKILL');
+      }
+    }
+  })());
+  await Promise.all(burst);
+  assert.equal((await first.exited).signal, 'SIGKILL');
+  closeAll();
+
+  const second = await startService({ dataDir });
+  try {
+    const history = await second.api('GET', `/api/channels/${dm.text.id}/messages?limit=500`, { token: anna.token });
+    assert.equal(history.status, 200, 'access tokens outlive a restart');
+    const stored = new Map(history.body.map((m) => [m.id, m.content]));
+    for (const [id, content] of acked) assert.equal(stored.get(id), content, `acknowledged message ${id} survived`);
+    assert.ok(acked.size >= 150, `${acked.size} messages were acknowledged before the kill`);
+    const login = await second.api('POST', '/api/auth/login', { body: { identifier: 'boris', password: 'horse battery staple 9' } });
+    assert.equal(login.status, 200);
+  } finally {
+    await second.stop();
+  }
+});

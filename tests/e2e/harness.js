@@ -1,0 +1,217 @@
+'use strict';
+// What every end-to-end test needs: the reference service on the port the WebAssembly build has
+// compiled in, the built interface served under its real origin http://tovik.localhost, and a
+// Chromium with a fresh profile that maps that name to the local file server.
+
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const net = require('node:net');
+const os = require('node:os');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const DIST = path.join(ROOT, 'build', 'wasm', 'dist');
+const SCREENSHOTS = path.join(ROOT, 'build', 'e2e-screenshots');
+const SERVICE_PORT = 8787; // the origin http://127.0.0.1:8787 is compiled into the wasm build
+const SERVICE_ORIGIN = `http://127.0.0.1:${SERVICE_PORT}`;
+const APP_ORIGIN = 'http://tovik.localhost';
+
+const CHROMIUM_FLAGS = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+function portIsFree(port) {
+  return new Promise((resolve) => {
+    const probe = net.createServer();
+    probe.once('error', () => resolve(false));
+    probe.listen(port, '127.0.0.1', () => probe.close(() => resolve(true)));
+  });
+}
+
+// Starts `node service/src/main.js --port 8787 --memory --test-mode` and waits for its
+// "listening on" line. Fails at once, saying why, when the port is taken.
+async function startService(extraArgs = []) {
+  if (!(await portIsFree(SERVICE_PORT))) {
+    throw new Error(`port ${SERVICE_PORT} is already in use; the end-to-end tests need it for the reference `
+      + `service because the WebAssembly build talks to ${SERVICE_ORIGIN}. Stop whatever listens there.`);
+  }
+  const child = spawn(process.execPath,
+    [path.join(ROOT, 'service', 'src', 'main.js'), '--port', String(SERVICE_PORT), '--memory', '--test-mode', ...extraArgs],
+    { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`the service did not start within 15 s:\n${output}`)), 15000);
+    const onData = (chunk) => {
+      output += chunk;
+      if (/listening on http:\/\/127\.0\.0\.1:\d+/.test(output)) {
+        clearTimeout(timer);
+        resolve();
+      }
+    };
+    child.stdout.on('data', onData);
+    child.stderr.on('data', onData);
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`the service exited with ${code} before listening:\n${output}`));
+    });
+  });
+  child.removeAllListeners('exit');
+  return {
+    origin: SERVICE_ORIGIN,
+    log: () => output,
+    async stop() {
+      if (child.exitCode !== null) return;
+      const exited = new Promise((resolve) => child.once('exit', resolve));
+      child.kill('SIGTERM');
+      await exited;
+    },
+  };
+}
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.json': 'application/json',
+};
+
+// Serves build/wasm/dist read-only on a free loopback port; "/" is index.html.
+async function startStaticServer(root = DIST) {
+  if (!fs.existsSync(path.join(root, 'index.html'))) {
+    throw new Error(`${root}/index.html is missing: build the interface first (make wasm)`);
+  }
+  const server = http.createServer((req, res) => {
+    let pathname;
+    try {
+      pathname = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    } catch {
+      res.writeHead(400).end();
+      return;
+    }
+    if (pathname === '/') pathname = '/index.html';
+    const file = path.normalize(path.join(root, pathname));
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, {
+      'content-type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream',
+      'cache-control': 'no-store',
+    });
+    fs.createReadStream(file).pipe(res);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    port: server.address().port,
+    stop: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
+  };
+}
+
+// A Chromium with a fresh profile folder in which http://tovik.localhost is the static server.
+// Page errors and console errors are collected so a test can show them when it fails.
+async function openBrowser(staticPort, { colorScheme = 'light' } = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tovik-e2e-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [...CHROMIUM_FLAGS, `--host-resolver-rules=MAP tovik.localhost 127.0.0.1:${staticPort}`],
+    viewport: { width: 1100, height: 760 },
+    colorScheme,
+  });
+  const page = context.pages()[0] || await context.newPage();
+  const problems = [];
+  page.on('pageerror', (err) => problems.push(`page error: ${err.message}`));
+  page.on('console', (msg) => { if (msg.type() === 'error') problems.push(`console: ${msg.text()}`); });
+  return {
+    context,
+    page,
+    problems,
+    async close() {
+      await context.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Records every request the page makes to the service API, for counting.
+function recordApiRequests(page) {
+  const seen = [];
+  page.on('request', (req) => {
+    const url = new URL(req.url());
+    if (url.origin === SERVICE_ORIGIN && url.pathname.startsWith('/api/') && req.method() !== 'OPTIONS') {
+      seen.push({ method: req.method(), path: url.pathname.slice('/api'.length) });
+    }
+  });
+  return seen;
+}
+
+async function screenshot(page, name) {
+  fs.mkdirSync(SCREENSHOTS, { recursive: true });
+  const file = path.join(SCREENSHOTS, `${name}.png`);
+  await page.screenshot({ path: file });
+  return file;
+}
+
+// Calls the service's API directly, as a second client would.
+async function serviceApi(method, apiPath, body) {
+  const res = await fetch(`${SERVICE_ORIGIN}/api${apiPath}`, {
+    method,
+    headers: { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await res.text();
+  return { status: res.status, body: text ? JSON.parse(text) : null };
+}
+
+// Test-mode control endpoints of the service (/test/...).
+async function serviceControl(controlPath, body = {}) {
+  const res = await fetch(`${SERVICE_ORIGIN}/test${controlPath}`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  if (!res.ok) throw new Error(`/test${controlPath} answered ${res.status}: ${await res.text()}`);
+  return res.json();
+}
+
+let counter = 0;
+// A user nobody has registered yet in this service run.
+function freshUser(prefix = 'user') {
+  counter += 1;
+  const tag = `${prefix}${process.pid % 10000}${counter}`;
+  return { email: `${tag}@example.com`, username: tag, password: `Long-Secret-${tag}-42` };
+}
+
+// One test's world: service, file server and browser, torn down in reverse order.
+async function startWorld(options = {}) {
+  const service = await startService(options.serviceArgs);
+  let files;
+  try {
+    files = await startStaticServer();
+  } catch (err) {
+    await service.stop();
+    throw err;
+  }
+  return {
+    service,
+    files,
+    APP_ORIGIN,
+    openBrowser: (browserOptions) => openBrowser(files.port, browserOptions),
+    async stop() {
+      await files.stop();
+      await service.stop();
+    },
+  };
+}
+
+module.exports = {
+  APP_ORIGIN, SERVICE_ORIGIN, SERVICE_PORT, CHROMIUM_FLAGS, ROOT, DIST, SCREENSHOTS,
+  portIsFree, startService, startStaticServer, openBrowser, recordApiRequests, screenshot, serviceApi, serviceControl,
+  freshUser, startWorld,
+};

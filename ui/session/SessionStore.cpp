@@ -1,0 +1,116 @@
+#include "session/SessionStore.h"
+
+#include "api/ApiClient.h"
+#include "api/TokenKeeper.h"
+#include "realtime/LinkSlot.h"
+
+namespace tovik {
+
+SessionStore::SessionStore()
+{
+    onAuthLost([this] { signOutLocally(); });
+}
+
+nlohmann::json registrationBody(const RegistrationPayload& payload)
+{
+    nlohmann::json body = {
+        { "email", payload.email },
+        { "username", payload.username },
+        { "password", payload.password },
+    };
+    if (payload.signupCode)
+        body["signupCode"] = *payload.signupCode;
+    return body;
+}
+
+Future<bool> SessionStore::registerAccount(RegistrationPayload payload)
+{
+    return signIn("/auth/register", registrationBody(payload));
+}
+
+Future<bool> SessionStore::login(std::string identifier, std::string password)
+{
+    return signIn("/auth/login", { { "identifier", std::move(identifier) }, { "password", std::move(password) } });
+}
+
+Future<bool> SessionStore::signIn(std::string path, nlohmann::json body)
+{
+    if (busy.peek())
+        co_return false;
+    batch([&] {
+        busy.set(true);
+        error.set(std::nullopt);
+    });
+
+    ApiResult<nlohmann::json> answer = co_await apiPost(std::move(path), std::move(body));
+    ApiResult<AuthResult> result = answer.ok() ? decode<AuthResult>(answer.value())
+                                               : ApiResult<AuthResult>::failure(answer.error());
+    if (!result.ok()) {
+        batch([&] {
+            error.set(SessionError { result.error() });
+            busy.set(false);
+        });
+        co_return false;
+    }
+    // Tokens first: the realtime link opened on the change to "authenticated" carries them.
+    setTokens(result.value().accessToken, result.value().refreshToken);
+    batch([&] {
+        user.set(result.value().user);
+        status.set(SessionStatus::Authenticated);
+        busy.set(false);
+    });
+    co_return true;
+}
+
+Future<Done> SessionStore::logout()
+{
+    if (std::optional<std::string> token = getStoredRefresh()) {
+        // The outcome does not matter: the local sign-out happens regardless. (Arguments built
+        // outside the co_await: GCC 12 cannot keep string literals in a coroutine frame there.)
+        nlohmann::json body = { { "refreshToken", *token } };
+        co_await apiPost(std::string("/auth/logout"), std::move(body));
+    }
+    clear();
+    signOutLocally();
+    co_return Done {};
+}
+
+void SessionStore::signOutLocally()
+{
+    closeRealtimeLink();
+    batch([&] {
+        user.set(std::nullopt);
+        status.set(SessionStatus::Unauthenticated);
+    });
+}
+
+Future<Done> SessionStore::restore()
+{
+    co_await tokenKeeper().init();
+    if (!co_await tokenKeeper().restoreByRefresh()) {
+        status.set(SessionStatus::Unauthenticated);
+        co_return Done {};
+    }
+    ApiResult<nlohmann::json> answer = co_await apiGet("/auth/me");
+    ApiResult<User> me = answer.ok() ? decode<User>(answer.value()) : ApiResult<User>::failure(answer.error());
+    if (!me.ok()) {
+        // A token that refreshes but cannot name its user is useless: drop it so the next start
+        // does not try it again.
+        clear();
+        status.set(SessionStatus::Unauthenticated);
+        co_return Done {};
+    }
+    batch([&] {
+        user.set(me.value());
+        status.set(SessionStatus::Authenticated);
+    });
+    co_return Done {};
+}
+
+SessionStore& sessionStore()
+{
+    static SessionStore store;
+    return store;
+}
+
+}

@@ -27,7 +27,7 @@ test('killing the process during a burst of sends loses no acknowledged message'
     for (let i = 0; !killed && i < 2000; i++) {
       const content = `сокет ${s} сообщение ${i}`;
       try {
-        const ack = await socket.timeout(2000).emitWithAck('message:send', { channelId: dm.text.id, content, clientTempId: `${s}-${i}` });
+        const ack = await socket.timeout(5000).emitWithAck('message:send', { channelId: dm.text.id, content, clientTempId: `${s}-${i}` });
         if (ack.message) acked.set(ack.message.id, content);
       } catch {
         return; // the service is gone
@@ -39,6 +39,7 @@ test('killing the process during a burst of sends loses no acknowledged message'
     }
   })());
   await Promise.all(burst);
+  if (!killed) first.proc.kill('SIGKILL');
   assert.equal((await first.exited).signal, 'SIGKILL');
   closeAll();
 

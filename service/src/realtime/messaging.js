@@ -79,4 +79,4 @@ function registerMessaging(socket, { hub, store, controls }) {
   on('typing:stop', (payload) => relayTyping(payload, false));
 }
 
-module.exports = { registerMessaging, parseSend };
+module.exports = { registerMessaging };

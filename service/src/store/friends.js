@@ -78,7 +78,6 @@ function createFriendStore(db, spaces) {
   return {
     listFriends: (userId) => friendsOf.all({ me: userId }).map(toPublicUser),
     friendIds: (userId) => friendsOf.all({ me: userId }).map((u) => u.id),
-    areFriends,
     requests: (userId) => ({
       incoming: incoming.all(userId).map(toRequest),
       outgoing: outgoing.all(userId).map(toRequest),

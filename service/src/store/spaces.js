@@ -96,7 +96,6 @@ function createSpaceStore(db) {
   }
 
   return {
-    get: (id) => spaceById.get(id),
     listForUser: (userId) => spacesOfUser.all(userId).map(toSpace),
     getSpace: (id) => toSpace(spaceById.get(id)),
     memberIds: (spaceId) => membersOf.all(spaceId).map((u) => u.id),

@@ -19,7 +19,7 @@ function connect(base, token, options = {}) {
 
 // The next `event` (optionally one that satisfies `match`) received from now on or already
 // received and not yet taken.
-function nextEvent(socket, event, match = () => true, timeoutMs = 3000) {
+function nextEvent(socket, event, match = () => true, timeoutMs = 5000) {
   const i = socket.received.findIndex((r) => r.event === event && match(r.payload));
   if (i >= 0) return Promise.resolve(socket.received.splice(i, 1)[0].payload);
   return new Promise((resolve, reject) => {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "dom/Node.h"
+
+#include <string>
+
+namespace tovik::dom {
+
+// The page the interface draws into: the browser's document in the program, an in-memory
+// document in tests.
+class Document {
+public:
+    virtual ~Document() = default;
+
+    virtual Node createElement(const std::string& tag) = 0;
+    // An element in the SVG namespace ("svg", "path", "linearGradient", ...).
+    virtual Node createSvgElement(const std::string& tag) = 0;
+    virtual Node createText(const std::string& text) = 0;
+    // An invisible place-holder; regions of a view use one to mark where they sit.
+    virtual Node createComment(const std::string& note) = 0;
+
+    // The root element (<html>): it carries the theme class.
+    virtual Node documentElement() = 0;
+    virtual Node body() = 0;
+    // The element with this id, or an empty handle.
+    virtual Node elementById(const std::string& id) = 0;
+    // The window as an event target, for window-wide key and resize watchers.
+    virtual Node window() = 0;
+};
+
+Document& document();
+// Installs the document views draw into (null to remove it).
+void installDocument(Document* document);
+
+}

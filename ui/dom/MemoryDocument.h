@@ -1,0 +1,123 @@
+#pragma once
+
+#include "dom/Document.h"
+#include "dom/MemoryNode.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovik::dom {
+
+// A document held in memory for tests: views draw into it as into the browser's, and a test finds
+// what a person would see and acts as a person would (click, type, keys, focus, submit). It follows
+// the browser's rules where views depend on them: events bubble to the window, disabled controls
+// take no clicks, Enter in a field submits its form through the default button, forms check e-mail
+// and required fields before "submit" fires, and a field marked autofocus takes the focus when it
+// is put into the document. Installs itself as the document while it lives.
+class MemoryDocument final : public Document {
+public:
+    MemoryDocument();
+    ~MemoryDocument() override;
+    MemoryDocument(const MemoryDocument&) = delete;
+    MemoryDocument& operator=(const MemoryDocument&) = delete;
+
+    // Document
+    Node createElement(const std::string& tag) override;
+    Node createSvgElement(const std::string& tag) override;
+    Node createText(const std::string& text) override;
+    Node createComment(const std::string& note) override;
+    Node documentElement() override { return m_html->handle(); }
+    Node body() override { return m_body->handle(); }
+    Node elementById(const std::string& id) override;
+    Node window() override { return m_window->handle(); }
+
+    // ---- Finding (elements in the document, in document order) ----
+    // Texts are compared with runs of white space collapsed and the ends trimmed. `all...` lists
+    // every match, `find...` gives the first or an empty handle, `get...` throws unless exactly one.
+    // By text: the element's own text (its direct text children), as a person reads a label.
+    std::vector<Node> allByText(const std::string& text) const;
+    Node findByText(const std::string& text) const;
+    Node getByText(const std::string& text) const;
+    std::vector<Node> allByTitle(const std::string& title) const;
+    Node findByTitle(const std::string& title) const;
+    Node getByTitle(const std::string& title) const;
+    std::vector<Node> allByPlaceholder(const std::string& placeholder) const;
+    Node findByPlaceholder(const std::string& placeholder) const;
+    Node getByPlaceholder(const std::string& placeholder) const;
+    // By role (explicit `role` or the element's own: button, textbox, checkbox, link, img, heading,
+    // list, listitem, dialog, form), and when `name` is given, by accessible name (aria-label,
+    // else the text, else title, else placeholder).
+    std::vector<Node> allByRole(const std::string& role, const std::string& name = {}) const;
+    Node findByRole(const std::string& role, const std::string& name = {}) const;
+    Node getByRole(const std::string& role, const std::string& name = {}) const;
+    std::vector<Node> allByClass(const std::string& name) const;
+    Node findByClass(const std::string& name) const;
+    Node getByClass(const std::string& name) const;
+
+    // ---- Reading ----
+    static std::string tagName(const Node& node) { return memoryNode(node).tag(); }
+    static std::string textOf(const Node& node) { return memoryNode(node).textContent(); }
+    static std::optional<std::string> attribute(const Node& node, const std::string& name)
+    {
+        return memoryNode(node).attribute(name);
+    }
+    static bool hasClass(const Node& node, const std::string& name) { return memoryNode(node).hasClass(name); }
+    static std::string style(const Node& node, const std::string& property) { return memoryNode(node).style(property); }
+    static bool isDisabled(const Node& node) { return memoryNode(node).disabled(); }
+    static std::vector<Node> children(const Node& node);
+    static Node parentOf(const Node& node);
+    static bool isConnected(const Node& node) { return memoryNode(node).connected(); }
+    Node activeElement() const { return m_active ? m_active->handle() : Node {}; }
+    bool isFocused(const Node& node) const { return m_active == &memoryNode(node); }
+    static bool validationHintShown(const Node& node) { return memoryNode(node).validationHintShown(); }
+    // Listeners still registered on the window (window-wide watchers of views).
+    std::size_t windowListenerCount() const { return m_window->listenerCount(); }
+    // Submissions that no view stopped (the browser would have left the page).
+    int unhandledSubmits() const { return m_unhandledSubmits; }
+
+    // ---- Acting as a person ----
+    // Focuses what the pointer lands on, then clicks; nothing happens on a disabled control.
+    void click(const Node& node);
+    // Focuses the field and types each character: a "keydown", then (unless stopped) the character
+    // is added to the field's current value and "input" fires.
+    void type(const Node& node, const std::string& text);
+    // Empties the field as a person selecting all and deleting would ("input" fires).
+    void clear(const Node& node);
+    // "keydown" for `key` ("Enter", "Escape", ...) on the node; Enter in a field submits its form
+    // (through its default button, which must be enabled), in a text area adds a line, on a button
+    // clicks it.
+    void pressKey(const Node& node, const std::string& key);
+    void focus(const Node& node) { node.focus(); }
+    // Submits the form as its submit button would: validation first, then "submit".
+    void submit(const Node& form);
+    // Fires an event of any type on the node (bubbling to the window).
+    void dispatch(const Node& node, Event& event, bool bubbles = true);
+
+    // ---- Used by the nodes ----
+    void dispatchOn(MemoryNode& target, Event& event, bool bubbles);
+    void focusNode(MemoryNode& node);
+    void blurNode(MemoryNode& node);
+    void nodeInserted(MemoryNode& node);
+    void nodeRemoved(MemoryNode& node);
+    void nodeDisabled(MemoryNode& node);
+    bool validate(MemoryNode& node, bool report);
+    ListenerId nextListenerId() { return m_nextListenerId++; }
+
+private:
+    std::vector<Node> collect(const std::function<bool(const MemoryNode&)>& test) const;
+    Node single(std::vector<Node> found, const std::string& what) const;
+    void submitForm(MemoryNode& form);
+    void implicitSubmission(MemoryNode& field);
+    void activate(MemoryNode& target);
+
+    std::shared_ptr<MemoryNode> m_window;
+    std::shared_ptr<MemoryNode> m_html;
+    std::shared_ptr<MemoryNode> m_head;
+    std::shared_ptr<MemoryNode> m_body;
+    MemoryNode* m_active { nullptr };
+    ListenerId m_nextListenerId { 1 };
+    int m_unhandledSubmits { 0 };
+};
+
+}

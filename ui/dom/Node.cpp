@@ -1,0 +1,37 @@
+#include "dom/Node.h"
+
+#include <cassert>
+
+namespace tovik::dom {
+
+void Node::append(const Node& child) const
+{
+    insertBefore(child, Node {});
+}
+
+void Node::insertBefore(const Node& child, const Node& before) const
+{
+    assert(m_backend && child.m_backend);
+    m_backend->insertBefore(*child.m_backend, before.m_backend.get());
+}
+
+void Node::remove() const { m_backend->remove(); }
+void Node::setAttribute(const std::string& name, const std::string& value) const { m_backend->setAttribute(name, value); }
+void Node::removeAttribute(const std::string& name) const { m_backend->removeAttribute(name); }
+void Node::setClass(const std::string& name, bool on) const { m_backend->setClass(name, on); }
+void Node::setStyle(const std::string& property, const std::string& value) const { m_backend->setStyle(property, value); }
+void Node::setText(const std::string& text) const { m_backend->setText(text); }
+std::string Node::value() const { return m_backend->value(); }
+void Node::setValue(const std::string& value) const { m_backend->setValue(value); }
+bool Node::checked() const { return m_backend->checked(); }
+void Node::setChecked(bool checked) const { m_backend->setChecked(checked); }
+void Node::setDisabled(bool disabled) const { m_backend->setDisabled(disabled); }
+void Node::setAutofocus(bool autofocus) const { m_backend->setAutofocus(autofocus); }
+void Node::focus() const { m_backend->focus(); }
+void Node::blur() const { m_backend->blur(); }
+bool Node::checkValidity() const { return m_backend->checkValidity(); }
+bool Node::reportValidity() const { return m_backend->reportValidity(); }
+ListenerId Node::listen(const std::string& type, Listener listener) const { return m_backend->listen(type, std::move(listener)); }
+void Node::unlisten(ListenerId id) const { m_backend->unlisten(id); }
+
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tovik::dom {
+
+class Node;
+class NodeBackend;
+
+using ListenerId = std::int64_t;
+
+// What a listener learns about an event. Only what the views use is carried over; asking for the
+// default action to be skipped is honoured once the listener returns.
+struct Event {
+    std::string type;
+    std::string key; // keyboard events: "Enter", "Escape", "a", ...
+    bool shiftKey { false };
+    bool ctrlKey { false };
+    bool altKey { false };
+    bool metaKey { false };
+    bool isComposing { false };
+
+    void preventDefault() { defaultPrevented = true; }
+    void stopPropagation() { propagationStopped = true; }
+
+    bool defaultPrevented { false };
+    bool propagationStopped { false };
+};
+
+using Listener = std::function<void(Event&)>;
+
+// A handle to one node of the document (element, text, comment, or the window as an event
+// target). Handles are cheap to copy; copies of one handle compare equal (the in-memory document
+// also gives equal handles for the same node found again).
+// Text given to a node is always text: there is deliberately no way to hand markup to the
+// document.
+class Node {
+public:
+    Node() = default;
+    explicit Node(std::shared_ptr<NodeBackend> backend) : m_backend(std::move(backend)) { }
+
+    explicit operator bool() const { return m_backend != nullptr; }
+    bool operator==(const Node& other) const { return m_backend == other.m_backend; }
+    bool operator!=(const Node& other) const { return m_backend != other.m_backend; }
+
+    // Tree. `before` empty appends at the end. Inserting a node that is elsewhere moves it.
+    void append(const Node& child) const;
+    void insertBefore(const Node& child, const Node& before) const;
+    // Takes the node out of its parent (nothing when it has none).
+    void remove() const;
+
+    void setAttribute(const std::string& name, const std::string& value) const;
+    void removeAttribute(const std::string& name) const;
+    void setClass(const std::string& name, bool on) const;
+    // A style property by its CSS name ("width", "--accent"); an empty value removes it.
+    void setStyle(const std::string& property, const std::string& value) const;
+    // Replaces the children by one text: the text is shown as typed, never read as markup.
+    void setText(const std::string& text) const;
+
+    // Form controls.
+    std::string value() const;
+    void setValue(const std::string& value) const;
+    bool checked() const;
+    void setChecked(bool checked) const;
+    void setDisabled(bool disabled) const;
+    // Marks the control to take the focus each time it is put into the document.
+    void setAutofocus(bool autofocus) const;
+    void focus() const;
+    void blur() const;
+    // The platform's own constraint validation (e-mail fields, required fields).
+    bool checkValidity() const;
+    // As checkValidity, and on failure shows the platform's standard hint at the first invalid field.
+    bool reportValidity() const;
+
+    ListenerId listen(const std::string& type, Listener listener) const;
+    void unlisten(ListenerId id) const;
+
+    NodeBackend* backend() const { return m_backend.get(); }
+    const std::shared_ptr<NodeBackend>& shared() const { return m_backend; }
+
+private:
+    std::shared_ptr<NodeBackend> m_backend;
+};
+
+// One node as a document implementation keeps it.
+class NodeBackend {
+public:
+    virtual ~NodeBackend() = default;
+
+    virtual void insertBefore(NodeBackend& child, NodeBackend* before) = 0;
+    virtual void remove() = 0;
+    virtual void setAttribute(const std::string& name, const std::string& value) = 0;
+    virtual void removeAttribute(const std::string& name) = 0;
+    virtual void setClass(const std::string& name, bool on) = 0;
+    virtual void setStyle(const std::string& property, const std::string& value) = 0;
+    virtual void setText(const std::string& text) = 0;
+    virtual std::string value() const = 0;
+    virtual void setValue(const std::string& value) = 0;
+    virtual bool checked() const = 0;
+    virtual void setChecked(bool checked) = 0;
+    virtual void setDisabled(bool disabled) = 0;
+    virtual void setAutofocus(bool autofocus) = 0;
+    virtual void focus() = 0;
+    virtual void blur() = 0;
+    virtual bool checkValidity() = 0;
+    virtual bool reportValidity() = 0;
+    virtual ListenerId listen(const std::string& type, Listener listener) = 0;
+    virtual void unlisten(ListenerId id) = 0;
+};
+
+}

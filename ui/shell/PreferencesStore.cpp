@@ -1,0 +1,54 @@
+#include "shell/PreferencesStore.h"
+
+#include "dom/Document.h"
+#include "platform/Platform.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tovik {
+
+PreferencesStore::PreferencesStore()
+{
+    auto stored = platform().storage.get(storageKey);
+    if (!stored)
+        return;
+    auto json = nlohmann::json::parse(*stored, nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return;
+    auto version = json.find("version");
+    if (version != json.end() && version->is_number() && *version != 0)
+        return;
+    auto state = json.find("state");
+    if (state == json.end() || !state->is_object())
+        return;
+    // Members of the wrong type are skipped rather than trusted.
+    if (auto value = state->find("theme"); value != state->end() && value->is_string())
+        theme.set(value->get<std::string>());
+    if (auto value = state->find("profileOpen"); value != state->end() && value->is_boolean())
+        profileOpen.set(value->get<bool>());
+}
+
+void PreferencesStore::setTheme(const std::string& value)
+{
+    theme.set(value);
+    save();
+}
+
+void PreferencesStore::setProfileOpen(bool open)
+{
+    profileOpen.set(open);
+    save();
+}
+
+void PreferencesStore::save() const
+{
+    nlohmann::json stored = { { "state", { { "theme", theme.peek() } } }, { "version", 0 } };
+    platform().storage.set(storageKey, stored.dump());
+}
+
+void applyTheme(const PreferencesStore& preferences)
+{
+    effect([&preferences] { dom::document().documentElement().setClass("dark", preferences.theme.get() == "dark"); });
+}
+
+}

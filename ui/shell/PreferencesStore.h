@@ -1,0 +1,34 @@
+#pragma once
+
+#include "base/Reactive.h"
+
+#include <string>
+
+namespace tovik {
+
+// The user's interface preferences. Only the theme outlives the process: it is kept under
+// "tovik-ui" in the page's storage as {"state":{"theme":...},"version":0}, written after every
+// change (opening the settings dialog included) and never at start-up.
+class PreferencesStore {
+public:
+    static constexpr const char* storageKey = "tovik-ui";
+
+    // Reads the stored preferences; a stored text that is not JSON or has another version is
+    // ignored (and left as it is until the next change).
+    PreferencesStore();
+
+    Field<std::string> theme { "dark" }; // "light" or "dark"; anything else shows the light palette
+    Field<bool> profileOpen { false };   // the settings dialog is open
+
+    void setTheme(const std::string& theme);
+    void setProfileOpen(bool open);
+
+private:
+    void save() const;
+};
+
+// Keeps the root element's class "dark" on exactly while the theme is "dark", for as long as the
+// current scope lives.
+void applyTheme(const PreferencesStore& preferences);
+
+}

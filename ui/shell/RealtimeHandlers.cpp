@@ -1,0 +1,10 @@
+#include "shell/RealtimeHandlers.h"
+
+namespace tovik {
+
+std::vector<RealtimeHandler> realtimeHandlers()
+{
+    return {};
+}
+
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace tovik {
+
+// One incoming event and what handles it. The event "connect" is the link's own: its handler runs
+// after every accepted connection and gets a null payload.
+struct RealtimeHandler {
+    std::string event;
+    std::function<void(const nlohmann::json& payload)> handle;
+};
+
+// The handlers registered on each new link, in the order they are registered: "connect" (re-join
+// the open channel), "message:new", "message:updated", "message:deleted", "presence:update",
+// "typing:update", "call:incoming", "call:cancelled", "call:declined", "voice:snapshot",
+// "voice:participants", "friend:request:new", "friend:accepted", "connect" (reload the social
+// data). Each row lands together with the store it calls (channel, social, call, voice); rows whose
+// store is not part of the program yet are absent, so today the list is empty.
+std::vector<RealtimeHandler> realtimeHandlers();
+
+}

@@ -1,0 +1,64 @@
+#include "shell/RootShell.h"
+
+#include "session/SignInScreen.h"
+#include "shell/MainLayout.h"
+
+namespace tovik {
+
+using dom::el;
+
+namespace {
+
+dom::Node checkingScreen()
+{
+    return el("div").cls("checking").text("Входим...");
+}
+
+}
+
+RootShell::RootShell(const dom::Node& parent, SessionStore& session, PreferencesStore& preferences, RootShellOptions options)
+    : m_session(session)
+    , m_preferences(preferences)
+    , m_options(std::move(options))
+{
+    m_view = std::make_unique<dom::View>(parent, [this] {
+        return el("div").cls("shell").choose([this] { return m_session.status.get(); }, [this](SessionStatus status) -> dom::Node {
+            switch (status) {
+            case SessionStatus::Checking:
+                return checkingScreen();
+            case SessionStatus::Unauthenticated:
+                return signInScreen(m_session);
+            case SessionStatus::Authenticated:
+                return mainLayout(m_session, m_preferences, m_state);
+            }
+            return {};
+        });
+    });
+
+    runInScope(m_wiring, [this] {
+        applyTheme(m_preferences);
+        m_session.restore();
+        if (m_options.checkForUpdate) {
+            m_options.checkForUpdate();
+            scheduleUpdateCheck();
+        }
+        watchSignedInPeriods(m_session, m_options.wiring);
+    });
+}
+
+RootShell::~RootShell()
+{
+    m_updateTimer.stop();
+    m_wiring.dispose();
+    m_view.reset();
+}
+
+void RootShell::scheduleUpdateCheck()
+{
+    m_updateTimer.start(updateCheckIntervalMs, [this] {
+        m_options.checkForUpdate();
+        scheduleUpdateCheck();
+    });
+}
+
+}

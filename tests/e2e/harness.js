@@ -4,6 +4,7 @@
 // Chromium with a fresh profile that maps that name to the local file server.
 
 const { spawn } = require('node:child_process');
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
 const net = require('node:net');
@@ -185,7 +186,8 @@ let counter = 0;
 function freshUser(prefix = 'user') {
   counter += 1;
   const tag = `${prefix}${process.pid % 10000}${counter}`;
-  return { email: `${tag}@example.com`, username: tag, password: `Long-Secret-${tag}-42` };
+  // The service refuses a password that contains the username.
+  return { email: `${tag}@example.com`, username: tag, password: `Long-Secret-42-${crypto.randomBytes(4).toString('hex')}` };
 }
 
 // One test's world: service, file server and browser, torn down in reverse order.

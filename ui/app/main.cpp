@@ -1,13 +1,24 @@
-#include <emscripten/val.h>
+#include "app/TestHooks.h"
+#include "dom/Document.h"
+#include "dom/WebDocument.h"
+#include "platform/web/WebPlatform.h"
+#include "session/SessionStore.h"
+#include "shell/PreferencesStore.h"
+#include "shell/RootShell.h"
 
-// Shows the start-up screen until the interface takes over.
+// Starts the interface in the page: the browser's services, the document, the stores (the
+// preferences read the theme before anything is drawn; the session registers for a lost sign-in
+// before anything can run), then the root shell in the page's root element.
 int main()
 {
-    using emscripten::val;
-    val document = val::global("document");
-    val text = document.call<val>("createElement", std::string("div"));
-    text.set("className", "checking");
-    text.set("textContent", std::string("Входим..."));
-    document["body"].call<void>("appendChild", text);
+    using namespace tovik;
+    installWebPlatform();
+    dom::installWebDocument();
+    // Everything below lives for the program's whole life; the page never unloads the module.
+    static PreferencesStore preferences;
+    SessionStore& session = sessionStore();
+    dom::Node root = dom::document().elementById("root");
+    static RootShell shell(root ? root : dom::document().body(), session, preferences);
+    installTestHooks(session);
     return 0;
 }

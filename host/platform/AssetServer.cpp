@@ -21,6 +21,18 @@ AssetServer::AssetServer(assets::AssetTable table, QObject* parent) : QObject(pa
     connect(&server_, &QTcpServer::newConnection, this, &AssetServer::accept);
 }
 
+AssetServer::~AssetServer()
+{
+    // Open connections would report their end to a half-destroyed server; close them first.
+    server_.close();
+    const auto sockets = pending_.keys();
+    pending_.clear();
+    for (QTcpSocket* socket : sockets) {
+        socket->disconnect(this);
+        delete socket;
+    }
+}
+
 void AssetServer::listen()
 {
     if (!server_.listen(QHostAddress::LocalHost, 0))

@@ -17,6 +17,7 @@ class AssetServer : public QObject {
     Q_OBJECT
 public:
     explicit AssetServer(assets::AssetTable table, QObject* parent = nullptr);
+    ~AssetServer() override;
     // Listens on 127.0.0.1 at a port the system picks; throws when that fails.
     void listen();
     quint16 port() const { return server_.serverPort(); }

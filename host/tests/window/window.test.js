@@ -1,0 +1,143 @@
+// The real program under Xvfb: window, embedded page, bridge, keyring and persistent profile.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { RunningProgram, APP_ORIGIN, waitFor, sleep } = require('./program.js');
+
+const dist = process.env.TOVIK_UI_DIST;
+
+function keyringBlob() {
+  try {
+    return execFileSync('secret-tool', ['lookup', 'xdg:schema', 'com.tovik.app.Credential',
+      'target', 'refresh-token.com.tovik.app', 'type', '1']);
+  } catch {
+    return null;  // secret-tool exits non-zero when nothing is stored
+  }
+}
+
+let program;
+test.before(async () => { program = await RunningProgram.start(); });
+test.after(async () => { if (program) await program.stop(); });
+
+test('the window opens at 1180 x 760 and declares 940 x 600 as its minimum', async () => {
+  const window = await waitFor('the mapped window', () => program.xWindow());
+  assert.equal(window.width, 1180);
+  assert.equal(window.height, 760);
+  assert.equal(window.minWidth, 940);
+  assert.equal(window.minHeight, 600);
+  const viewport = await program.page.evaluate(() => [innerWidth, innerHeight]);
+  assert.deepEqual(viewport, [1180, 760]);
+  assert.equal(await program.page.title(), 'Tovik');
+
+  // The page may read the size but not change it.
+  const size = await program.invoke('window_inner_size', {});
+  assert.deepEqual(JSON.parse(size.value), { width: 1180, height: 760 });
+  const resize = await program.invoke('window_set_size', { width: 500, height: 300 });
+  assert.equal(resize.ok, false);
+  assert.match(resize.value, /not allowed/);
+  assert.equal(program.xWindow().width, 1180);
+});
+
+test('the page is the embedded interface, served at the app origin', async () => {
+  const page = program.page;
+  assert.equal(new URL(await page.url()).origin, APP_ORIGIN);
+  const served = await page.evaluate(async () => {
+    const answer = async (p) => {
+      const r = await fetch(p);
+      return { status: r.status, type: r.headers.get('content-type'), allow: r.headers.get('access-control-allow-origin'),
+        csp: r.headers.get('content-security-policy'), bytes: Array.from(new Uint8Array(await r.arrayBuffer())) };
+    };
+    return { index: await answer('/index.html'), root: await answer('/'), wasm: await answer('/assets/tovik.wasm'),
+      unknown: await answer('/no/such/file.js?x=1#y') };
+  });
+  const index = fs.readFileSync(path.join(dist, 'index.html'));
+  assert.deepEqual(Buffer.from(served.index.bytes), index);
+  assert.deepEqual(Buffer.from(served.root.bytes), index);
+  assert.deepEqual(Buffer.from(served.unknown.bytes), index);
+  assert.equal(served.unknown.type, 'text/html');
+  assert.equal(served.index.type, 'text/html');
+  assert.equal(served.index.allow, APP_ORIGIN);
+  assert.equal(served.index.csp, null);
+  assert.equal(served.wasm.type, 'application/wasm');
+  assert.deepEqual(Buffer.from(served.wasm.bytes), fs.readFileSync(path.join(dist, 'assets', 'tovik.wasm')));
+
+  // The interface's first screen is "Входим..." while it checks for a stored session; it may be
+  // gone by the time the test looks, so watch the document from its creation across a reload.
+  const wasm = fs.readFileSync(path.join(dist, 'assets', 'tovik.wasm'));
+  if (wasm.includes(Buffer.from('Входим...'))) {
+    await page.send('Page.enable');
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: `
+      new MutationObserver(() => {
+        if (document.body && document.body.innerText.includes('Входим...')) window.__sawChecking = true;
+      }).observe(document, { subtree: true, childList: true, characterData: true });` });
+    await page.send('Page.reload');
+    await waitFor('the checking screen', () => page.evaluate(() => window.__sawChecking === true), 20000);
+  } else {
+    test.diagnostic('the interface build does not draw the start-up screen yet');
+  }
+});
+
+test('refresh-token commands round-trip through the bridge into the keyring', async () => {
+  assert.deepEqual(await program.invoke('clear_refresh_token', {}), { ok: true, value: 'null' });
+  assert.deepEqual(await program.invoke('load_refresh_token', {}), { ok: true, value: 'null' });
+  assert.deepEqual(await program.invoke('save_refresh_token', { token: 'tok-Ω-😀' }), { ok: true, value: 'null' });
+  assert.deepEqual(keyringBlob(), Buffer.from('tok-Ω-😀', 'utf16le'));
+  assert.deepEqual(await program.invoke('load_refresh_token', {}), { ok: true, value: '"tok-Ω-😀"' });
+
+  const missing = await program.invoke('save_refresh_token', {});
+  assert.equal(missing.ok, false);
+  assert.match(missing.value, /save_refresh_token.*missing required key token/);
+  const tooLong = await program.invoke('save_refresh_token', { token: 'x'.repeat(1281) });
+  assert.equal(tooLong.ok, false);
+  assert.deepEqual(keyringBlob(), Buffer.from('tok-Ω-😀', 'utf16le'));
+
+  assert.deepEqual(await program.invoke('clear_refresh_token', {}), { ok: true, value: 'null' });
+  assert.equal(keyringBlob(), null);
+  assert.deepEqual(await program.invoke('clear_refresh_token', {}), { ok: true, value: 'null' });
+});
+
+test('exit_app, window-changing calls and calls with a wrong key are refused and the program runs on', async () => {
+  const exit = await program.invoke('exit_app', { code: 0 });
+  assert.equal(exit.ok, false);
+  assert.match(exit.value, /exit_app not allowed/);
+  const close = await program.invoke('window_close', {});
+  assert.equal(close.ok, false);
+  assert.match(close.value, /not allowed/);
+
+  const wrongKey = await program.invoke('save_refresh_token', { token: 'intruder' },
+    { key: '00000000000000000000000000000000', waitMs: 1500 });
+  assert.equal(wrongKey, 'pending');
+  assert.equal(keyringBlob(), null);
+
+  const file = await program.invoke('open_external', { url: 'file:///etc/passwd' });
+  assert.equal(file.ok, false);
+  assert.equal((await program.invoke('no_such_command', {})).value, 'command no_such_command not found');
+
+  await sleep(500);
+  assert.ok(program.running, 'the program is still running');
+  assert.deepEqual(await program.invoke('load_refresh_token', {}), { ok: true, value: 'null' });
+});
+
+test('the call key reaches only pages of the app origin', async () => {
+  const key = await program.page.evaluate(() => window.tovikHost.callKey);
+  assert.match(key, /^[0-9a-f]{32}$/);
+  const elsewhere = await program.page.evaluate(() => new Promise((resolve) => {
+    const frame = document.createElement('iframe');
+    frame.srcdoc = '<p>x</p>';
+    frame.onload = () => resolve(typeof frame.contentWindow.tovikHost);
+    document.body.appendChild(frame);
+  }));
+  assert.equal(elsewhere, 'undefined');
+});
+
+test('local storage survives a restart', async () => {
+  const value = `kept-${Date.now()}`;
+  await program.page.evaluate((v) => localStorage.setItem('tovik-test', v), value);
+  await program.stop();
+  assert.equal(program.exit.signal, null, `ended by ${program.exit.signal}: ${program.stderr}`);
+  program = await RunningProgram.start();
+  assert.equal(await program.page.evaluate(() => localStorage.getItem('tovik-test')), value);
+});

@@ -11,6 +11,13 @@ Scope* g_owner = nullptr;
 int g_batchDepth = 0;
 std::vector<Computation*> g_pending;
 
+// Keeps the batch depth balanced even when a body throws, so one failing view cannot stop every
+// later change from being delivered.
+struct BatchLevel {
+    BatchLevel() { ++g_batchDepth; }
+    ~BatchLevel() { --g_batchDepth; }
+};
+
 void erase(std::vector<Computation*>& list, Computation* item)
 {
     auto it = std::find(list.begin(), list.end(), item);
@@ -32,7 +39,17 @@ Computation* swapListener(Computation* listener)
 void flushPending()
 {
     // Computations queued while flushing run in the same flush, each at most once per queueing.
-    ++g_batchDepth;
+    struct Flush {
+        BatchLevel level;
+        ~Flush()
+        {
+            for (Computation* computation : g_pending) {
+                if (computation)
+                    computation->m_queued = false;
+            }
+            g_pending.clear();
+        }
+    } flush;
     for (std::size_t i = 0; i < g_pending.size(); ++i) {
         Computation* computation = g_pending[i];
         if (!computation)
@@ -40,8 +57,6 @@ void flushPending()
         computation->m_queued = false;
         computation->run();
     }
-    g_pending.clear();
-    --g_batchDepth;
 }
 
 Observable::~Observable()
@@ -156,9 +171,10 @@ void Computation::run()
             g_owner = owner;
         }
     } restore { previousListener, previousOwner };
-    ++g_batchDepth;
-    m_body();
-    --g_batchDepth;
+    {
+        BatchLevel level;
+        m_body();
+    }
     if (g_batchDepth == 0 && !g_pending.empty())
         flushPending();
 }
@@ -176,9 +192,11 @@ void effect(std::function<void()> body)
 
 void batch(const std::function<void()>& body)
 {
-    ++g_batchDepth;
-    body();
-    if (--g_batchDepth == 0 && !g_pending.empty())
+    {
+        BatchLevel level;
+        body();
+    }
+    if (g_batchDepth == 0 && !g_pending.empty())
         flushPending();
 }
 

@@ -1,6 +1,7 @@
 #include "base/Reactive.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -138,4 +139,23 @@ TEST(Reactive, UntrackedReadsDoNotSubscribe)
     });
     a.set(1);
     EXPECT_EQ(runs, 1);
+}
+
+TEST(Reactive, AThrowingComputationDoesNotStopLaterChanges)
+{
+    Field<int> a { 0 };
+    Field<int> b { 0 };
+    Scope scope;
+    int seenB = -1;
+    runInScope(scope, [&] {
+        effect([&] {
+            if (a.get() == 1)
+                throw std::runtime_error("view failed");
+        });
+        effect([&] { seenB = b.get(); });
+    });
+    EXPECT_THROW(a.set(1), std::runtime_error);
+    b.set(5);
+    EXPECT_EQ(seenB, 5);
+    EXPECT_NO_THROW(a.set(2)); // the failed computation is not stuck as queued
 }

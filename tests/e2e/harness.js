@@ -155,7 +155,8 @@ function recordApiRequests(page) {
 async function screenshot(page, name) {
   fs.mkdirSync(SCREENSHOTS, { recursive: true });
   const file = path.join(SCREENSHOTS, `${name}.png`);
-  await page.screenshot({ path: file });
+  // Transitions finished, so a picture never catches a colour half-way.
+  await page.screenshot({ path: file, animations: 'disabled' });
   return file;
 }
 

@@ -1,15 +1,14 @@
 // Start-up to first paint, and peak memory up to then, for the program and for the bare engine
 // floor (a minimal Qt WebEngine window with a static page), measured alternately in one run.
-// Usage (under a display): node first-paint.js <tovik> <floor> [runs]
+// Usage (under a display): node --experimental-websocket first-paint.js <tovik> <floor> [runs]
 'use strict';
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const net = require('node:net');
-const { chromium } = require('playwright-core');
+const { PageSession } = require('../host/tests/window/devtools.js');
 
 const [tovik, floor, runsText] = process.argv.slice(2);
 const runs = Number(runsText || 5);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function freePort() {
   return new Promise((resolve) => {
@@ -53,26 +52,26 @@ async function measure(program) {
   const started = performance.timeOrigin + performance.now();
   const child = spawn(program, [], { env, stdio: 'ignore' });
   try {
-    let browser;
-    for (let i = 0; i < 300 && !browser; ++i) {
-      try { browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`); } catch { await sleep(50); }
-    }
-    if (!browser) throw new Error(`${program}: no DevTools endpoint`);
+    // The paint time is read afterwards from the page's own timeline, so attaching late costs
+    // nothing in the figure.
+    const page = await PageSession.attach(port, () => true, 60000);
     let paint;
-    for (let i = 0; i < 300 && !paint; ++i) {
-      const page = browser.contexts().flatMap((c) => c.pages()).find((p) => /^(http|data|about:blank)/.test(p.url()));
-      if (page) {
-        paint = await page.evaluate(() => {
-          const entry = performance.getEntriesByType('paint').find((e) => e.name === 'first-paint');
+    for (let i = 0; i < 600 && !paint; ++i) {
+      paint = await page.evaluate(() => {
+        if (!/^(http|data):/.test(location.protocol)) return undefined;  // still the initial blank document
+        const entries = performance.getEntriesByType('paint');
+        const at = (name) => {
+          const entry = entries.find((e) => e.name === name);
           return entry && performance.timeOrigin + entry.startTime;
-        }).catch(() => undefined);
-      }
-      if (!paint) await sleep(20);
+        };
+        return at('first-contentful-paint') && { first: at('first-paint'), contentful: at('first-contentful-paint') };
+      }).catch(() => undefined);
+      if (!paint) await new Promise((resolve) => setTimeout(resolve, 20));
     }
     const peak = treePeakMiB(child.pid);
-    await browser.close().catch(() => {});
+    page.close();
     if (!paint) throw new Error(`${program}: no first paint`);
-    return { firstPaintMs: paint - started, peakMiB: peak };
+    return { firstPaintMs: paint.first - started, contentfulMs: paint.contentful - started, peakMiB: peak };
   } finally {
     child.kill('SIGTERM');
     await new Promise((resolve) => child.once('exit', resolve));
@@ -91,13 +90,19 @@ const median = (values) => {
     results.tovik.push(await measure(tovik));
   }
   console.log(`start to first paint, ${runs} runs each, alternating`);
-  console.log(`${'program'.padEnd(28)}${'median ms'.padStart(12)}${'min ms'.padStart(10)}${'max ms'.padStart(10)}${'peak MiB'.padStart(12)}`);
+  console.log(`${'program'.padEnd(28)}${'median ms'.padStart(12)}${'min ms'.padStart(10)}${'max ms'.padStart(10)}` +
+    `${'text ms'.padStart(10)}${'peak MiB'.padStart(12)}`);
   for (const [name, list] of Object.entries(results)) {
     const times = list.map((r) => r.firstPaintMs);
     console.log(`${(name === 'floor' ? 'bare web-engine floor' : 'tovik').padEnd(28)}` +
       `${median(times).toFixed(0).padStart(12)}${Math.min(...times).toFixed(0).padStart(10)}` +
-      `${Math.max(...times).toFixed(0).padStart(10)}${median(list.map((r) => r.peakMiB)).toFixed(0).padStart(12)}`);
+      `${Math.max(...times).toFixed(0).padStart(10)}${median(list.map((r) => r.contentfulMs)).toFixed(0).padStart(10)}` +
+      `${median(list.map((r) => r.peakMiB)).toFixed(0).padStart(12)}`);
   }
   const over = median(results.tovik.map((r) => r.firstPaintMs)) - median(results.floor.map((r) => r.firstPaintMs));
-  console.log(`tovik over the floor: ${over.toFixed(0)} ms (target: within 150 ms) -> ${over <= 150 ? 'met' : 'MISSED'}`);
+  const best = (list) => Math.min(...list.map((r) => r.firstPaintMs));
+  const overBest = best(results.tovik) - best(results.floor);
+  console.log(`tovik over the floor: ${over.toFixed(0)} ms by median, ${overBest.toFixed(0)} ms by best run` +
+    ` (target: within 150 ms) -> ${over <= 150 ? 'met' : 'MISSED'}`);
+  console.log('median = start to first paint; text = start to first contentful paint (median); peak = VmHWM summed over the process tree');
 })().catch((error) => { console.error(error); process.exit(1); });

@@ -19,4 +19,4 @@ for _ in $(seq 1 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 echo
 echo "== start-up"
 "$root/host/tests/with-keyring.sh" env DISPLAY=":$(head -n1 "$scratch/display")" NODE_PATH="$root/node_modules" \
-  node "$root/bench/first-paint.js" "$build/host/tovik" "$build/bench/bench_minimal_webengine" "$runs"
+  node --experimental-websocket "$root/bench/first-paint.js" "$build/host/tovik" "$build/bench/bench_minimal_webengine" "$runs"

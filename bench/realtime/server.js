@@ -22,7 +22,13 @@ const httpServer = http.createServer((req, res) => {
     res.writeHead(404).end();
     return;
   }
-  res.writeHead(200, { "Content-Type": entry[1], "Cache-Control": "no-store" });
+  // Cross-origin isolation gives the page a fine-grained clock.
+  res.writeHead(200, {
+    "Content-Type": entry[1],
+    "Cache-Control": "no-store",
+    "Cross-Origin-Opener-Policy": "same-origin",
+    "Cross-Origin-Embedder-Policy": "require-corp",
+  });
   fs.createReadStream(entry[0]).pipe(res);
 });
 

@@ -1,10 +1,8 @@
-// Starts the real program with its DevTools endpoint open and drives its page over the DevTools
-// Protocol. playwright-core's connectOverCDP cannot attach to Qt WebEngine 6.4 (it needs browser
-// context management, which Qt's engine refuses), so a page session is enough and is used directly.
-// Needs node's --experimental-websocket.
+// Starts the real program with its DevTools endpoint open and attaches to its page.
 'use strict';
 const { spawn, execFileSync } = require('node:child_process');
 const net = require('node:net');
+const { PageSession, waitFor, sleep } = require('./devtools.js');
 
 const APP_ORIGIN = 'http://tovik.localhost';
 
@@ -17,90 +15,6 @@ function freePort() {
       server.close(() => resolve(port));
     });
   });
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitFor(what, check, timeoutMs = 30000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      const value = await check();
-      if (value) return value;
-    } catch { /* not yet */ }
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
-
-// One DevTools session on one page target.
-class PageSession {
-  static async attach(port) {
-    const target = await waitFor('the app page', async () => {
-      const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-      return list.find((t) => t.type === 'page' && t.url.startsWith(APP_ORIGIN));
-    });
-    const session = new PageSession(new WebSocket(target.webSocketDebuggerUrl));
-    await new Promise((resolve, reject) => {
-      session.socket.addEventListener('open', resolve, { once: true });
-      session.socket.addEventListener('error', () => reject(new Error('DevTools connection failed')), { once: true });
-    });
-    return session;
-  }
-
-  constructor(socket) {
-    this.socket = socket;
-    this.nextId = 1;
-    this.calls = new Map();
-    socket.addEventListener('message', (event) => {
-      const message = JSON.parse(event.data);
-      const call = this.calls.get(message.id);
-      if (!call) return;
-      this.calls.delete(message.id);
-      if (message.error) call.reject(new Error(message.error.message));
-      else call.resolve(message.result);
-    });
-    socket.addEventListener('close', () => {
-      for (const call of this.calls.values()) call.reject(new Error('DevTools connection closed'));
-      this.calls.clear();
-    });
-  }
-
-  send(method, params = {}) {
-    return new Promise((resolve, reject) => {
-      const id = this.nextId++;
-      this.calls.set(id, { resolve, reject });
-      this.socket.send(JSON.stringify({ id, method, params }));
-    });
-  }
-
-  // Runs fn(arg) in the page and returns its (awaited) value.
-  async evaluate(fn, arg) {
-    const result = await this.send('Runtime.evaluate', {
-      expression: `(${fn})(${JSON.stringify(arg)})`, awaitPromise: true, returnByValue: true });
-    if (result.exceptionDetails) throw new Error(result.exceptionDetails.exception?.description ?? result.exceptionDetails.text);
-    return result.result.value;
-  }
-
-  url() { return this.evaluate(() => location.href); }
-  title() { return this.evaluate(() => document.title); }
-
-  // Waits until an element whose own text is exactly `text` is rendered with a size.
-  waitForText(text, timeoutMs = 20000) {
-    return waitFor(`"${text}" to show`, () => this.evaluate((wanted) => {
-      const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
-      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        if (node.textContent.trim() !== wanted) continue;
-        const element = node.parentElement;
-        const box = element.getBoundingClientRect();
-        const style = getComputedStyle(element);
-        if (box.width > 0 && box.height > 0 && style.visibility !== 'hidden' && style.opacity !== '0') return true;
-      }
-      return false;
-    }, text), timeoutMs);
-  }
-
-  close() { this.socket.close(); }
 }
 
 class RunningProgram {
@@ -117,7 +31,7 @@ class RunningProgram {
       const response = await fetch(`http://127.0.0.1:${port}/json/version`);
       return response.ok;
     });
-    program.page = await PageSession.attach(port);
+    program.page = await PageSession.attach(port, (url) => url.startsWith(APP_ORIGIN));
     await waitFor('the document', () => program.page.evaluate(() => document.readyState === 'complete'));
     return program;
   }

@@ -1,0 +1,19 @@
+'use strict';
+// Runs the desktop-program suite (tests/host-e2e) in its own Xvfb display and private keyring
+// session, against the program `make` built into build/native/host/tovik.
+
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+const { ROOT } = require('./harness');
+
+const PROGRAM = path.join(ROOT, 'build', 'native', 'host', 'tovik');
+
+test('the sign-in flow inside the desktop program', () => {
+  assert.ok(fs.existsSync(PROGRAM), `${PROGRAM} is missing: build the program first (make build)`);
+  const run = spawnSync(path.join(ROOT, 'tests', 'host-e2e', 'run.sh'), [PROGRAM],
+    { cwd: ROOT, encoding: 'utf8', timeout: 240000 });
+  assert.equal(run.status, 0, `the desktop suite failed:\n${run.stdout}\n${run.stderr}`);
+});

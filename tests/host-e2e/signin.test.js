@@ -1,0 +1,96 @@
+'use strict';
+// The sign-in flow inside the real desktop program: the refresh token lives in the keyring (not in
+// local storage) and signs the user in again after the program restarts.
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const { after, before, test } = require('node:test');
+const { RunningProgram, waitFor } = require('../../host/tests/window/program.js');
+const { startService, freshUser } = require('../e2e/harness');
+
+// The refresh token as the keyring holds it (UTF-16LE), or null when nothing is stored.
+function keyringToken() {
+  try {
+    const blob = execFileSync('secret-tool', ['lookup', 'xdg:schema', 'com.tovik.app.Credential',
+      'target', 'refresh-token.com.tovik.app', 'type', '1']);
+    return blob.toString('utf16le');
+  } catch {
+    return null;
+  }
+}
+
+// Acting on the page as a person would, through the DevTools session.
+function fill(page, placeholder, value) {
+  return page.evaluate(({ placeholder, value }) => {
+    const input = [...document.querySelectorAll('input')].find((i) => i.placeholder === placeholder);
+    if (!input) throw new Error(`no field "${placeholder}"`);
+    input.focus();
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  }, { placeholder, value });
+}
+
+function press(page, label) {
+  return page.evaluate((label) => {
+    const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === label);
+    if (!button) throw new Error(`no button "${label}"`);
+    if (button.disabled) throw new Error(`button "${label}" is disabled`);
+    button.click();
+  }, label);
+}
+
+const mainLayoutShown = (page) => waitFor('the main layout', () => page.evaluate(
+  () => Boolean(document.querySelector('[title="Друзья"]') && document.querySelector('[title="Профиль"]'))));
+const signInShown = (page) => page.waitForText('Регистрация');
+
+let service;
+let program;
+before(async () => { service = await startService(); });
+after(async () => {
+  if (program) await program.stop();
+  if (service) await service.stop();
+});
+
+test('signs in inside the desktop program, keeps the token in the keyring, and is signed in again after a restart', async () => {
+  const user = freshUser('desk');
+  program = await RunningProgram.start();
+  await signInShown(program.page);
+  assert.equal(keyringToken(), null);
+
+  await press(program.page, 'Регистрация');
+  await fill(program.page, 'Email', user.email);
+  await fill(program.page, 'Имя пользователя', user.username);
+  await fill(program.page, 'Пароль', user.password);
+  await press(program.page, 'Создать аккаунт');
+  await mainLayoutShown(program.page);
+  const registered = await waitFor('the token in the keyring', () => keyringToken());
+  assert.equal(await program.page.evaluate(() => localStorage.getItem('tovik-refresh')), null,
+    'inside the program the token never goes to local storage');
+
+  // Sign out and in again: the keyring entry goes, then holds the new token.
+  await program.page.evaluate(() => window.tovikTestHooks.signOut());
+  await signInShown(program.page);
+  await waitFor('the keyring entry to be cleared', () => keyringToken() === null);
+  const revoked = await fetch(`${service.origin}/api/auth/refresh`, {
+    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ refreshToken: registered }) });
+  assert.equal(revoked.status, 401, 'sign-out revoked the token at the service');
+
+  await press(program.page, 'Вход');
+  await fill(program.page, 'Email или имя пользователя', user.username);
+  await fill(program.page, 'Пароль', user.password);
+  await press(program.page, 'Войти');
+  await mainLayoutShown(program.page);
+  const signedIn = await waitFor('the new token in the keyring', () => keyringToken());
+
+  // A restart signs in again from the keyring; the refresh rotates the stored token.
+  await program.stop();
+  assert.equal(program.exit.signal, null, `ended by ${program.exit.signal}: ${program.stderr}`);
+  program = await RunningProgram.start();
+  await mainLayoutShown(program.page);
+  const rotated = await waitFor('the rotated token in the keyring', () => {
+    const token = keyringToken();
+    return token && token !== signedIn ? token : null;
+  });
+  assert.ok(rotated);
+  assert.equal(await program.page.evaluate(() => localStorage.getItem('tovik-refresh')), null);
+});

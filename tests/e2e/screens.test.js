@@ -59,6 +59,12 @@ describe('screens', () => {
         assert.equal(await screen.loginButton.isDisabled(), false);
         await screenshot(page, `sign-in-${theme}`);
 
+        await screen.loginButton.click();
+        const error = page.getByText('Неверный логин или пароль', { exact: true });
+        await error.waitFor();
+        assert.equal(await error.evaluate((el) => getComputedStyle(el).fontSize), '12px');
+        await screenshot(page, `sign-in-error-${theme}`);
+
         await screen.registerTab.click();
         await screenshot(page, `registration-${theme}`);
       });

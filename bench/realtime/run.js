@@ -34,18 +34,18 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
     args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
       "--disable-background-networking", "--disable-component-update", "--disable-sync"],
   });
-  const version = context.browser() ? context.browser().version() : "";
-  const clients = ["raw", "official", "tovik"];
-  const times = Object.fromEntries(clients.map((c) => [c, []]));
+  const version = context.browser() ? context.browser().version() : "(persistent context)";
+  const clients = ["raw", "platform", "official", "tovik"];
+  const runs = Object.fromEntries(clients.map((c) => [c, []]));
   try {
     const page = context.pages()[0] || (await context.newPage());
     for (let round = 0; round < rounds; round++) {
       for (const client of clients) {
         await page.goto(`http://127.0.0.1:${port}/?client=${client}&count=${count}`);
-        await page.waitForFunction(() => window.benchResult, null, { timeout: 120000, polling: 50 });
+        await page.waitForFunction(() => window.benchResult, null, { timeout: 300000, polling: 100 });
         const result = await page.evaluate(() => window.benchResult);
         if (result.error || result.count !== count) throw new Error(`${client}: ${JSON.stringify(result)}`);
-        times[client].push(result.ms);
+        runs[client].push(result);
       }
     }
   } finally {
@@ -54,19 +54,25 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
     fs.rmSync(profile, { recursive: true, force: true });
   }
 
-  const official = median(times.official);
-  const floor = median(times.raw);
-  console.log(`realtime: ${count} "message:new" events per run, median of ${rounds} runs, Chromium ${version}`);
-  console.log("| client | median ms | events/s | µs per event | above bare WebSocket |");
+  const labels = {
+    raw: "bare WebSocket, counting frames (floor)",
+    platform: "Tovik web platform WebSocket only, no decoding",
+    official: "socket.io-client 4.8 (official)",
+    tovik: "Tovik RealtimeLink (WebAssembly)",
+  };
+  const busy = (c) => median(runs[c].map((r) => r.busyMs));
+  const total = (c) => median(runs[c].map((r) => r.ms));
+  const perEvent = (ms) => ((ms * 1000) / count).toFixed(2);
+  console.log(`realtime bench: ${count} "message:new" events per run, medians of ${rounds} rounds, Chromium ${version}`);
+  console.log("busy = time inside the socket's message listener (decode + dispatch + handler), microtasks included");
+  console.log("");
+  console.log("| client | busy ms | busy µs/event | end-to-end ms | events/s end to end |");
   console.log("|---|---|---|---|---|");
-  for (const client of clients) {
-    const ms = median(times[client]);
-    const label = { raw: "bare WebSocket (floor)", official: "socket.io-client 4.8", tovik: "Tovik RealtimeLink (wasm)" }[client];
-    console.log(`| ${label} | ${ms.toFixed(0)} | ${Math.round(count / (ms / 1000))} | ${((ms * 1000) / count).toFixed(2)} | ${client === "raw" ? "-" : (ms - floor).toFixed(0) + " ms"} |`);
-  }
-  const tovik = median(times.tovik);
-  console.log(`ratio official/tovik (end to end): ${(official / tovik).toFixed(2)} (above 1: Tovik is faster)`);
-  console.log(`ratio of client work above the floor, official/tovik: ${((official - floor) / Math.max(tovik - floor, 1)).toFixed(2)}`);
+  for (const c of clients)
+    console.log(`| ${labels[c]} | ${busy(c).toFixed(0)} | ${perEvent(busy(c))} | ${total(c).toFixed(0)} | ${Math.round(count / (total(c) / 1000))} |`);
+  console.log("");
+  console.log(`decode + dispatch ratio official/Tovik (busy time): ${(busy("official") / busy("tovik")).toFixed(2)}  (1 or more: Tovik at least as fast)`);
+  console.log(`end-to-end ratio official/Tovik: ${(total("official") / total("tovik")).toFixed(2)}`);
 })().catch((error) => {
   console.error(error);
   process.exit(1);

@@ -36,6 +36,11 @@ struct Case {
     const char* contentType;
 };
 
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << '"' << c.target << '"';
+}
+
 class AssetServingCases : public ::testing::TestWithParam<Case> {};
 
 }

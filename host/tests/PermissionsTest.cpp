@@ -14,6 +14,11 @@ struct Case {
     Verdict verdict;
 };
 
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.operation << " from " << c.window << " at " << c.origin;
+}
+
 class PermissionCases : public ::testing::TestWithParam<Case> {};
 
 constexpr const char* kApp = "http://tovik.localhost";

@@ -32,7 +32,9 @@ class RunningProgram {
       return response.ok;
     });
     program.page = await PageSession.attach(port, (url) => url.startsWith(APP_ORIGIN));
-    await waitFor('the document', () => program.page.evaluate(() => document.readyState === 'complete'));
+    // The target can carry the app address while the initial blank document is still current.
+    await waitFor('the document', () => program.page.evaluate(
+      (origin) => location.origin === origin && document.readyState === 'complete', APP_ORIGIN));
     return program;
   }
 

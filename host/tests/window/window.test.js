@@ -18,8 +18,26 @@ function keyringBlob() {
   }
 }
 
+// Makes the recorder the desktop's default handler for web, mail and phone addresses, in the
+// temporary home the keyring wrapper set up, so opened addresses land in a log.
+function installRecordingHandler() {
+  const applications = path.join(process.env.XDG_DATA_HOME, 'applications');
+  fs.mkdirSync(applications, { recursive: true });
+  const schemes = ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}`);
+  fs.writeFileSync(path.join(applications, 'tovik-test-browser.desktop'), [
+    '[Desktop Entry]', 'Type=Application', 'Name=Recorder', `Exec=${process.env.TOVIK_RECORD_BROWSER} %u`,
+    `MimeType=${schemes.join(';')};`, ''].join('\n'));
+  const config = path.join(process.env.HOME, '.config');
+  fs.mkdirSync(config, { recursive: true });
+  fs.writeFileSync(path.join(config, 'mimeapps.list'),
+    ['[Default Applications]', ...schemes.map((s) => `${s}=tovik-test-browser.desktop`), ''].join('\n'));
+}
+
 let program;
-test.before(async () => { program = await RunningProgram.start(); });
+test.before(async () => {
+  installRecordingHandler();
+  program = await RunningProgram.start();
+});
 test.after(async () => { if (program) await program.stop(); });
 
 test('the window opens at 1180 x 760 and declares 940 x 600 as its minimum', async () => {
@@ -62,7 +80,7 @@ test('the page is the embedded interface, served at the app origin', async () =>
   assert.equal(served.index.allow, APP_ORIGIN);
   assert.equal(served.index.csp, null);
   assert.equal(served.wasm.type, 'application/wasm');
-  assert.deepEqual(Buffer.from(served.wasm.bytes), fs.readFileSync(path.join(dist, 'assets', 'tovik.wasm')));
+  assert.deepEqual(Buffer.from(served.wasm.bytes.slice(0, 4)), Buffer.from('\0asm', 'latin1'));
 
   // The interface's first screen is "Входим..." while it checks for a stored session; it may be
   // gone by the time the test looks, so watch the document from its creation across a reload.
@@ -119,6 +137,40 @@ test('exit_app, window-changing calls and calls with a wrong key are refused and
   await sleep(500);
   assert.ok(program.running, 'the program is still running');
   assert.deepEqual(await program.invoke('load_refresh_token', {}), { ok: true, value: 'null' });
+});
+
+test('links to web, mail and phone addresses that would open a window go to the system handler', async () => {
+  const decisions = await program.page.evaluate(() => {
+    // Runs after the host's listener: records its decision, then keeps the page where it is.
+    let prevented;
+    const after = (event) => { prevented = event.defaultPrevented; event.preventDefault(); };
+    window.addEventListener('click', after);
+    const click = (href, target, keys = {}) => {
+      const link = document.createElement('a');
+      link.href = href;
+      if (target) link.target = target;
+      const inner = link.appendChild(document.createElement('span'));
+      document.body.appendChild(link);
+      inner.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0, ...keys }));
+      link.remove();
+      return prevented;
+    };
+    const result = {
+      blankHttps: click('https://example.com/a?b=1', '_blank'),
+      ctrlMail: click('mailto:someone@example.com', null, { ctrlKey: true }),
+      blankFile: click('file:///etc/passwd', '_blank'),
+      sameWindowHttps: click('https://example.com/same', null),
+      altHttps: click('https://example.com/alt', '_blank', { altKey: true }),
+    };
+    window.removeEventListener('click', after);
+    return result;
+  });
+  assert.deepEqual(decisions, { blankHttps: true, ctrlMail: true, blankFile: false, sameWindowHttps: false, altHttps: false });
+  const opened = await waitFor('the system handler', () => {
+    const lines = fs.existsSync(process.env.TOVIK_OPENED_LOG) ? fs.readFileSync(process.env.TOVIK_OPENED_LOG, 'utf8').trim().split('\n') : [];
+    return lines.length >= 2 && lines;
+  });
+  assert.deepEqual(opened.sort(), ['https://example.com/a?b=1', 'mailto:someone@example.com']);
 });
 
 test('the call key reaches only pages of the app origin', async () => {

@@ -1,5 +1,7 @@
 #include "realtime/SocketPacket.h"
 
+#include "realtime/JsonReader.h"
+
 #include <array>
 
 namespace tovik {
@@ -68,9 +70,10 @@ std::optional<SocketPacket> decodeSocketPacket(std::string_view text)
         packet.id = id;
     }
     if (i < text.size()) {
-        packet.data = nlohmann::json::parse(text.substr(i), nullptr, false);
-        if (packet.data.is_discarded())
+        auto data = readJson(text.substr(i));
+        if (!data)
             return std::nullopt;
+        packet.data = std::move(*data);
     } else {
         packet.data = nlohmann::json(nlohmann::json::value_t::discarded);
     }

@@ -1,0 +1,57 @@
+#include "realtime/JsonReader.h"
+
+#include <gtest/gtest.h>
+
+namespace tovik {
+namespace {
+
+using nlohmann::json;
+
+TEST(JsonReader, ReadsWhatTheLibraryReadsTheSameWay)
+{
+    for (const char* text : {
+             R"({"id":"m1","n":-12,"u":18446744073709551615,"big":18446744073709551616,"f":1.5e3,"z":0,"neg0":-0})",
+             R"([true,false,null,[],{},[[1]],{"a":{"b":[{}]}}])",
+             R"("Иван \"кавычки\" \\ \/ \b\f\n\r\t \u00e9\u20AC\ud83d\ude00")",
+             R"({"dup":1,"dup":2})", // the last repeated key wins
+             " \t\r\n[ 1 , 2 ]\n",
+             "-9223372036854775808",
+             "0.1",
+         }) {
+        SCOPED_TRACE(text);
+        auto ours = readJson(text);
+        ASSERT_TRUE(ours);
+        auto theirs = json::parse(text);
+        EXPECT_EQ(ours->dump(), theirs.dump());
+        EXPECT_EQ(*ours, theirs);
+    }
+    // Non-negative integers read as unsigned, negative as signed, like the library.
+    EXPECT_TRUE(readJson("7")->is_number_unsigned());
+    EXPECT_TRUE(readJson("-7")->is_number_integer() && !readJson("-7")->is_number_unsigned());
+}
+
+TEST(JsonReader, RefusesAnythingElse)
+{
+    const std::string deep = std::string(maxJsonDepth + 1, '[') + std::string(maxJsonDepth + 1, ']');
+    const std::string deepEnough = std::string(maxJsonDepth, '[') + std::string(maxJsonDepth, ']');
+    EXPECT_TRUE(readJson(deepEnough));
+    for (const std::string& text : {
+             std::string(""), std::string(" "), std::string("{"), std::string("[1,]"), std::string("{\"a\":1,}"),
+             std::string("{a:1}"), std::string("[01]"), std::string("[1.]"), std::string("[.5]"), std::string("[1e]"),
+             std::string("[+1]"), std::string("tru"), std::string("nul"), std::string("[1] [2]"), std::string("\"open"),
+             std::string("\"tab\there\""), std::string("\"\\x\""), std::string("\"\\u12\""),
+             std::string("\"\\ud83d\""),         // lone high surrogate
+             std::string("\"\\ude00\""),         // lone low surrogate
+             std::string("\"\xFF\""),            // not UTF-8
+             std::string("\"\xC0\xAF\""),        // overlong
+             std::string("\"\xED\xA0\x80\""),    // encoded surrogate
+             std::string("\"\xE2\x82\""),        // cut short
+             std::string("[1]\x00", 4), std::string("NaN"), std::string("[Infinity]"), deep,
+         }) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(readJson(text));
+    }
+}
+
+}
+}

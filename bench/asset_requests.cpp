@@ -1,5 +1,6 @@
 // The cost of one asset request (lookup + brotli decode) for every embedded asset.
 #include "assets/AssetServing.h"
+#include "assets/ServingMemory.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,7 @@ double threadCpuMicros()
 int main()
 {
     using Clock = std::chrono::steady_clock;
+    tovik::assets::keepServingBuffersMapped();  // as the program does at start-up
     const auto table = tovik::assets::embeddedAssets();
     std::printf("%-28s %10s %10s %14s %14s %8s\n", "asset", "stored B", "served B", "wall us/req", "cpu us/req", "target");
     bool allMet = true;

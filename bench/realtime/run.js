@@ -35,7 +35,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
       "--disable-background-networking", "--disable-component-update", "--disable-sync"],
   });
   const version = context.browser() ? context.browser().version() : "(persistent context)";
-  const clients = ["raw", "platform", "official", "tovik"];
+  const clients = ["raw", "platform", "official", "tovik", "lean"];
   const runs = Object.fromEntries(clients.map((c) => [c, []]));
   try {
     const page = context.pages()[0] || (await context.newPage());
@@ -59,6 +59,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
     platform: "Tovik web platform WebSocket only, no decoding",
     official: "socket.io-client 4.8 (official)",
     tovik: "Tovik RealtimeLink (WebAssembly)",
+    lean: "Tovik RealtimeLink over the bench's lean WebSocket",
   };
   const busy = (c) => median(runs[c].map((r) => r.busyMs));
   const total = (c) => median(runs[c].map((r) => r.ms));
@@ -73,6 +74,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
   console.log("");
   console.log(`decode + dispatch ratio official/Tovik (busy time): ${(busy("official") / busy("tovik")).toFixed(2)}  (1 or more: Tovik at least as fast)`);
   console.log(`end-to-end ratio official/Tovik: ${(total("official") / total("tovik")).toFixed(2)}`);
+  console.log(`decode + dispatch ratio official/Tovik over the lean WebSocket: ${(busy("official") / busy("lean")).toFixed(2)}`);
 })().catch((error) => {
   console.error(error);
   process.exit(1);

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Part of the input stamp, so a change of the compression settings regenerates the table.
+constexpr int kQuality = 9;
+
 struct Input {
     std::string key;  // "/" + path relative to the output folder, with "/" separators
     fs::path file;
@@ -61,7 +64,9 @@ std::string compress(const std::string& data)
 {
     std::string out(BrotliEncoderMaxCompressedSize(data.size()) + 64, '\0');
     std::size_t size = out.size();
-    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
+    // Quality 9 rather than 11: every request pays the decoding, and quality 11's streams (about a
+    // tenth smaller) decode about 15 % slower.
+    if (!BrotliEncoderCompress(kQuality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
             reinterpret_cast<const uint8_t*>(data.data()), &size, reinterpret_cast<uint8_t*>(out.data())))
         throw std::runtime_error("brotli compression failed");
     out.resize(size);
@@ -133,6 +138,7 @@ int main(int argc, char** argv)
         }
         // Compressing at the highest quality takes seconds; skip it when no file changed.
         std::ostringstream stamp;
+        stamp << "brotli quality " << kQuality << " window " << BROTLI_DEFAULT_WINDOW << '\n';
         for (const auto& in : inputs)
             stamp << in.key << '\t' << in.size << '\t' << in.mtime << '\n';
         const auto stampPath = fs::path(output.string() + ".inputs");

@@ -64,14 +64,16 @@ async function measure(program) {
           const entry = entries.find((e) => e.name === name);
           return entry && performance.timeOrigin + entry.startTime;
         };
-        return at('first-contentful-paint') && { first: at('first-paint'), contentful: at('first-contentful-paint') };
+        return at('first-contentful-paint') &&
+          { navigation: performance.timeOrigin, first: at('first-paint'), contentful: at('first-contentful-paint') };
       }).catch(() => undefined);
       if (!paint) await new Promise((resolve) => setTimeout(resolve, 20));
     }
     const peak = treePeakMiB(child.pid);
     page.close();
     if (!paint) throw new Error(`${program}: no first paint`);
-    return { firstPaintMs: paint.first - started, contentfulMs: paint.contentful - started, peakMiB: peak };
+    return { navigationMs: paint.navigation - started, firstPaintMs: paint.first - started, contentfulMs: paint.contentful - started,
+      peakMiB: peak };
   } finally {
     child.kill('SIGTERM');
     await new Promise((resolve) => child.once('exit', resolve));
@@ -90,11 +92,12 @@ const median = (values) => {
     results.tovik.push(await measure(tovik));
   }
   console.log(`start to first paint, ${runs} runs each, alternating`);
-  console.log(`${'program'.padEnd(28)}${'median ms'.padStart(12)}${'min ms'.padStart(10)}${'max ms'.padStart(10)}` +
+  console.log(`${'program'.padEnd(28)}${'page start'.padStart(12)}${'median ms'.padStart(12)}${'min ms'.padStart(10)}${'max ms'.padStart(10)}` +
     `${'text ms'.padStart(10)}${'peak MiB'.padStart(12)}`);
   for (const [name, list] of Object.entries(results)) {
     const times = list.map((r) => r.firstPaintMs);
     console.log(`${(name === 'floor' ? 'bare web-engine floor' : 'tovik').padEnd(28)}` +
+      `${median(list.map((r) => r.navigationMs)).toFixed(0).padStart(12)}` +
       `${median(times).toFixed(0).padStart(12)}${Math.min(...times).toFixed(0).padStart(10)}` +
       `${Math.max(...times).toFixed(0).padStart(10)}${median(list.map((r) => r.contentfulMs)).toFixed(0).padStart(10)}` +
       `${median(list.map((r) => r.peakMiB)).toFixed(0).padStart(12)}`);
@@ -104,5 +107,5 @@ const median = (values) => {
   const overBest = best(results.tovik) - best(results.floor);
   console.log(`tovik over the floor: ${over.toFixed(0)} ms by median, ${overBest.toFixed(0)} ms by best run` +
     ` (target: within 150 ms) -> ${over <= 150 ? 'met' : 'MISSED'}`);
-  console.log('median = start to first paint; text = start to first contentful paint (median); peak = VmHWM summed over the process tree');
+  console.log('page start = process start to the document\'s navigation start; median = start to first paint; text = start to first contentful paint (median); peak = VmHWM summed over the process tree');
 })().catch((error) => { console.error(error); process.exit(1); });

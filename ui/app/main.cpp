@@ -17,8 +17,7 @@ int main()
     // Everything below lives for the program's whole life; the page never unloads the module.
     static PreferencesStore preferences;
     SessionStore& session = sessionStore();
-    dom::Node root = dom::document().elementById("root");
-    static RootShell shell(root ? root : dom::document().body(), session, preferences);
+    static RootShell shell(dom::document().elementById("root"), session, preferences);
     installTestHooks(session);
     return 0;
 }

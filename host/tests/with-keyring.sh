@@ -4,6 +4,7 @@
 set -euo pipefail
 scratch=$(mktemp -d /tmp/tovik-keyring.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
+trap 'exit 1' INT TERM HUP  # so the clean-up above also runs when interrupted
 mkdir -p "$scratch/home" "$scratch/data"
 mkdir -m 700 "$scratch/runtime"
 export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime XDG_DATA_HOME=$scratch/data
@@ -20,5 +21,6 @@ env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS dbus-run-session -- bash -c '
   # The daemon outlives the session unless it is stopped by the PID the bus knows it by.
   daemon=$(bus org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets | awk "/uint32/ {print \$2}")
   trap "kill $daemon 2>/dev/null || true" EXIT
+  trap "exit 1" INT TERM HUP
   "$@"
 ' with-keyring "$@"

@@ -10,6 +10,7 @@ scratch=$(mktemp -d /tmp/tovik-window.XXXXXX)
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true; rm -rf "$scratch"' EXIT
+trap 'exit 1' INT TERM HUP  # so the clean-up above also runs when interrupted
 for _ in $(seq 1 100); do
   [ -s "$scratch/display" ] && break
   sleep 0.1

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Runs the benchmarks and prints their tables. Not part of `make test`: figures are read, not asserted.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bench/run-host.sh build/native
+if [ -x bench/run-realtime.sh ]; then
+  bench/run-realtime.sh
+fi

@@ -2,7 +2,7 @@
 
 #include "api/Records.h"
 #include "api/TokenKeeper.h"
-#include "api/Utf8.h"
+#include "base/Utf8.h"
 #include "platform/Platform.h"
 
 #ifndef TOVIK_SERVICE_ORIGIN

@@ -1,10 +1,12 @@
-#include "api/Utf8.h"
+#include "base/Utf8.h"
 
 namespace tovik {
 
 namespace {
+constexpr char32_t replacement = 0xFFFD;
+}
 
-void appendCodePoint(std::string& out, unsigned cp)
+void appendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -23,8 +25,36 @@ void appendCodePoint(std::string& out, unsigned cp)
     }
 }
 
-constexpr unsigned replacement = 0xFFFD;
-
+char32_t nextCodePoint(const std::string& text, std::size_t& i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    const int extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 && lead < 0xF0 ? 2 : lead >= 0xC2 && lead < 0xE0 ? 1 : -1;
+    if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) {
+        ++i;
+        return replacement;
+    }
+    char32_t cp = lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char next = byte(i + k);
+        if ((next & 0xC0) != 0x80) {
+            ++i;
+            return replacement;
+        }
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    // Overlong forms and surrogates are not characters.
+    const char32_t minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return replacement;
+    }
+    i += 1 + extra;
+    return cp;
 }
 
 // The decoder of the WHATWG Encoding standard: each maximal ill-formed subpart gives one U+FFFD.
@@ -60,7 +90,7 @@ std::string decodeUtf8(const std::string& bytes)
                 needed = 3;
                 codePoint = byte & 0x7;
             } else {
-                appendCodePoint(out, replacement);
+                appendUtf8(out, replacement);
             }
             continue;
         }
@@ -69,7 +99,7 @@ std::string decodeUtf8(const std::string& bytes)
             codePoint = needed = seen = 0;
             lower = 0x80;
             upper = 0xBF;
-            appendCodePoint(out, replacement);
+            appendUtf8(out, replacement);
             continue;
         }
         ++i;
@@ -77,12 +107,12 @@ std::string decodeUtf8(const std::string& bytes)
         upper = 0xBF;
         codePoint = (codePoint << 6) | (byte & 0x3F);
         if (++seen == needed) {
-            appendCodePoint(out, codePoint);
+            appendUtf8(out, codePoint);
             codePoint = needed = seen = 0;
         }
     }
     if (needed != 0)
-        appendCodePoint(out, replacement);
+        appendUtf8(out, replacement);
     return out;
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tovik {
+
+// Appends one code point (at most U+10FFFF) in UTF-8.
+void appendUtf8(std::string& out, char32_t codePoint);
+
+// The code point at byte `i` of `text`, advancing `i` past it; an ill-formed byte reads as U+FFFD
+// and is skipped alone. `i` must be below text.size().
+char32_t nextCodePoint(const std::string& text, std::size_t& i);
+
+// Bytes read as UTF-8 the way browsers decode text: a leading byte-order mark is dropped and every
+// ill-formed sequence becomes U+FFFD, so what comes out is always valid UTF-8.
+std::string decodeUtf8(const std::string& bytes);
+
+}

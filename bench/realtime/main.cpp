@@ -1,7 +1,6 @@
 // Bench page module: connects a RealtimeLink to the bench server, asks it for a burst of events
 // and reports how long taking them all took. With `platformOnly` it uses the browser platform's
 // WebSocket alone, counting frames without decoding them, to show what the platform layer costs.
-#include "LeanWebSocket.h"
 #include "platform/Platform.h"
 #include "platform/web/WebPlatform.h"
 #include "realtime/RealtimeLink.h"
@@ -69,24 +68,10 @@ void startPlatformOnly(const std::string& address)
 
 }
 
-// The browser platform with the lean WebSocket in place of the platform's own.
-void installLeanPlatform()
-{
-    tovik::installWebPlatform();
-    static bench::LeanWebSocketFactory webSockets;
-    auto& web = tovik::platform();
-    static tovik::Platform lean { web.http, webSockets, web.timers, web.storage, web.hostBridge, web.random, web.network };
-    tovik::installPlatform(&lean);
-}
-
-
 int main()
 {
     auto config = emscripten::val::global("benchConfig");
-    if (config["lean"].as<bool>())
-        installLeanPlatform();
-    else
-        tovik::installWebPlatform();
+    tovik::installWebPlatform();
     auto address = tovik::realtimeAddress(config["origin"].as<std::string>());
     g_expected = config["count"].as<int>();
     if (config["platformOnly"].as<bool>())

@@ -35,7 +35,8 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
       "--disable-background-networking", "--disable-component-update", "--disable-sync"],
   });
   const version = context.browser() ? context.browser().version() : "(persistent context)";
-  const clients = ["raw", "platform", "official", "tovik", "lean"];
+  // BENCH_CLIENTS=official,tovik runs a subset (the ratios need both of those).
+  const clients = process.env.BENCH_CLIENTS ? process.env.BENCH_CLIENTS.split(",") : ["raw", "platform", "official", "tovik"];
   const runs = Object.fromEntries(clients.map((c) => [c, []]));
   try {
     const page = context.pages()[0] || (await context.newPage());
@@ -59,7 +60,6 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
     platform: "Tovik web platform WebSocket only, no decoding",
     official: "socket.io-client 4.8 (official)",
     tovik: "Tovik RealtimeLink (WebAssembly)",
-    lean: "Tovik RealtimeLink over the bench's lean WebSocket",
   };
   const busy = (c) => median(runs[c].map((r) => r.busyMs));
   const total = (c) => median(runs[c].map((r) => r.ms));
@@ -72,9 +72,9 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
   for (const c of clients)
     console.log(`| ${labels[c]} | ${busy(c).toFixed(0)} | ${perEvent(busy(c))} | ${total(c).toFixed(0)} | ${Math.round(count / (total(c) / 1000))} |`);
   console.log("");
+  if (!runs.official || !runs.tovik) return;
   console.log(`decode + dispatch ratio official/Tovik (busy time): ${(busy("official") / busy("tovik")).toFixed(2)}  (1 or more: Tovik at least as fast)`);
   console.log(`end-to-end ratio official/Tovik: ${(total("official") / total("tovik")).toFixed(2)}`);
-  console.log(`decode + dispatch ratio official/Tovik over the lean WebSocket: ${(busy("official") / busy("lean")).toFixed(2)}`);
 })().catch((error) => {
   console.error(error);
   process.exit(1);

@@ -5,79 +5,109 @@
 #include <emscripten.h>
 #include <emscripten/val.h>
 
-namespace tovik::web {
+#include <string>
 
-using emscripten::val;
+namespace tovik::web {
 
 namespace {
 
-// The constructor throws for a malformed address; that ends the socket like a failed connection.
-EM_JS(emscripten::EM_VAL, openSocket, (emscripten::EM_VAL urlHandle), {
+class WebWebSocketConnection;
+
+// Where the listeners write the text of a frame (or a close reason) before calling in. Kept
+// between frames so that a burst of them allocates nothing.
+std::string g_incoming;
+
+// Every frame crosses here, so the listeners encode its text straight into the module's memory
+// (in one pass, into room for the worst case of three bytes per UTF-16 unit and the terminating
+// zero; the browser's TextEncoder.encodeInto was slower here, with garbage per frame) and call
+// plain exported functions: no embind values, no allocation in the module per frame once the
+// buffer is big enough. The listeners name their connection by its address; they are detached (or,
+// after the close event, done) before the connection is destroyed, so no late event reaches freed
+// state. The constructor throws for a malformed address; that ends the socket like a failed
+// connection.
+EM_JS(bool, openSocket, (WebWebSocketConnection* id, const char* url), {
+    var socket;
     try {
-        var socket = new WebSocket(Emval.toValue(urlHandle));
-        socket.binaryType = "arraybuffer";
-        return Emval.toHandle(socket);
+        socket = new WebSocket(UTF8ToString(url));
     } catch (error) {
-        return Emval.toHandle(null);
+        return false;
     }
+    socket.binaryType = "arraybuffer";
+    var pass = function(text) {
+        var room = text.length * 3 + 1;
+        return stringToUTF8(text, Module["_tovikSocketBuffer"](room), room);
+    };
+    socket.onopen = function() { Module["_tovikSocketOpened"](id); };
+    socket.onmessage = function(event) {
+        if (typeof event.data === "string")
+            Module["_tovikSocketMessage"](id, pass(event.data));
+    };
+    socket.onclose = function(event) {
+        delete Module["tovikSockets"][id];
+        Module["_tovikSocketClosed"](id, event.code, pass(event.reason));
+    };
+    (Module["tovikSockets"] = Module["tovikSockets"] || {})[id] = socket;
+    return true;
 });
 
-constexpr int stateOpen = 1;
-constexpr int stateClosing = 2;
+// The browser throws when sending before the socket is open; such text has nowhere to go.
+EM_JS(void, sendText, (WebWebSocketConnection* id, const char* text, int size), {
+    var socket = Module["tovikSockets"][id];
+    if (socket && socket.readyState === 1)
+        socket.send(UTF8ToString(text, size));
+});
+
+EM_JS(void, closeSocket, (WebWebSocketConnection* id), {
+    var socket = Module["tovikSockets"][id];
+    if (!socket)
+        return;
+    delete Module["tovikSockets"][id];
+    socket.onopen = socket.onmessage = socket.onclose = null;
+    if (socket.readyState < 2)
+        socket.close();
+});
 
 class WebWebSocketConnection final : public WebSocketConnection {
 public:
     WebWebSocketConnection(const std::string& url, WebSocketHandlers handlers)
         : m_handlers(std::move(handlers))
-        , m_socket(val::take_ownership(openSocket(val(url).as_handle())))
-        , m_onOpen([this](val) {
-            if (auto handler = m_handlers.onOpen)
-                handler();
-        })
-        , m_onMessage([this](val event) {
-            val data = event["data"];
-            if (!data.isString())
-                return;
-            if (auto handler = m_handlers.onMessage)
-                handler(data.as<std::string>());
-        })
-        , m_onClose([this](val event) { ended(event["code"].as<int>(), event["reason"].as<std::string>()); })
     {
-        if (m_socket.isNull()) {
+        if (!openSocket(this, url.c_str())) {
             // Report asynchronously, as a refused connection would be, so the caller has its
             // connection object before its handlers run.
-            m_failTimer = std::make_unique<JsCallback>([this](val) { ended(1006, "invalid address"); });
-            val::global().call<val>("setTimeout", m_failTimer->function(), 0);
+            m_failTimer = std::make_unique<JsCallback>([this](emscripten::val) { ended(1006, "invalid address"); });
+            emscripten::val::global().call<void>("setTimeout", m_failTimer->function(), 0);
             return;
         }
-        m_socket.set("onopen", m_onOpen.function());
-        m_socket.set("onmessage", m_onMessage.function());
-        m_socket.set("onclose", m_onClose.function());
     }
 
     ~WebWebSocketConnection() override { close(); }
 
     void send(const std::string& text) override
     {
-        // The browser throws when sending before the socket is open; such text has nowhere to go.
-        if (!m_socket.isNull() && m_socket["readyState"].as<int>() == stateOpen)
-            m_socket.call<void>("send", val(text));
+        sendText(this, text.data(), static_cast<int>(text.size()));
     }
 
     void close() override
     {
         m_handlers = {};
-        if (m_socket.isNull())
-            return;
-        m_socket.set("onopen", val::null());
-        m_socket.set("onmessage", val::null());
-        m_socket.set("onclose", val::null());
-        if (m_socket["readyState"].as<int>() < stateClosing)
-            m_socket.call<void>("close");
+        closeSocket(this);
     }
 
-private:
-    void ended(int code, std::string reason)
+    void opened()
+    {
+        if (auto handler = m_handlers.onOpen)
+            handler();
+    }
+
+    void message(const std::string& text)
+    {
+        // A copy: the handler may close this connection, which clears m_handlers under it.
+        if (auto handler = m_handlers.onMessage)
+            handler(text);
+    }
+
+    void ended(int code, const std::string& reason)
     {
         auto handler = std::move(m_handlers.onClose);
         m_handlers = {};
@@ -86,15 +116,59 @@ private:
             handler(code, reason);
     }
 
+private:
     WebSocketHandlers m_handlers;
-    val m_socket;
-    JsCallback m_onOpen;
-    JsCallback m_onMessage;
-    JsCallback m_onClose;
     std::unique_ptr<JsCallback> m_failTimer;
 };
 
+WebWebSocketConnection& connectionAt(void* address)
+{
+    return *static_cast<WebWebSocketConnection*>(address);
 }
+
+// Takes the listener's `size` bytes out of the shared buffer for the call, so that nothing a
+// handler does can overwrite them, and puts the grown buffer back afterwards for the next frame.
+template<class Use>
+void withIncoming(int size, Use use)
+{
+    std::string text = std::move(g_incoming);
+    text.resize(static_cast<std::size_t>(size));
+    use(text);
+    if (text.capacity() > g_incoming.capacity())
+        g_incoming = std::move(text);
+}
+
+}
+
+}
+
+extern "C" {
+
+// Gives the shared buffer room for `size` bytes and returns where the listener writes them.
+EMSCRIPTEN_KEEPALIVE char* tovikSocketBuffer(int size)
+{
+    tovik::web::g_incoming.resize(static_cast<std::size_t>(size));
+    return tovik::web::g_incoming.data();
+}
+
+EMSCRIPTEN_KEEPALIVE void tovikSocketOpened(void* connection)
+{
+    tovik::web::connectionAt(connection).opened();
+}
+
+EMSCRIPTEN_KEEPALIVE void tovikSocketMessage(void* connection, int size)
+{
+    tovik::web::withIncoming(size, [&](const std::string& text) { tovik::web::connectionAt(connection).message(text); });
+}
+
+EMSCRIPTEN_KEEPALIVE void tovikSocketClosed(void* connection, int code, int size)
+{
+    tovik::web::withIncoming(size, [&](const std::string& reason) { tovik::web::connectionAt(connection).ended(code, reason); });
+}
+
+}
+
+namespace tovik::web {
 
 std::unique_ptr<WebSocketConnection> WebWebSocketFactory::open(const std::string& url, WebSocketHandlers handlers)
 {

@@ -1,8 +1,12 @@
 #include "realtime/JsonReader.h"
 
+#include "base/Utf8.h"
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 namespace tovik {
 
@@ -77,19 +81,23 @@ private:
             ++m_p;
             return true;
         }
-        std::string key;
+        std::string_view key;
+        std::string scratch; // for keys with escapes
         for (;;) {
             if (m_p == m_end || *m_p != '"')
                 return false;
-            key.clear();
-            if (!string(key))
+            if (!string(key, scratch))
                 return false;
             skipSpace();
             if (m_p == m_end || *m_p != ':')
                 return false;
             ++m_p;
             skipSpace();
-            auto slot = members.try_emplace(key).first;
+            // Found or made in one descent, the key built straight from the text; a repeated key
+            // keeps its place and takes the later value.
+            auto slot = members.lower_bound(key);
+            if (slot == members.end() || slot->first != key)
+                slot = members.emplace_hint(slot, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
             if (!value(slot->second, depth))
                 return false;
             skipSpace();
@@ -118,6 +126,7 @@ private:
             ++m_p;
             return true;
         }
+        items.reserve(4); // an event's array holds its name and one or two arguments
         for (;;) {
             items.emplace_back();
             if (!value(items.back(), depth))
@@ -162,23 +171,18 @@ private:
         return true;
     }
 
-    static void appendUtf8(std::string& out, unsigned code)
+    // Eight bytes at once: nonzero when one of them is a quote, a backslash, a control character
+    // or not ASCII, that is when the plain run of a string may end in this word.
+    static std::uint64_t mayStop(const char* p)
     {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t highs = 0x8080808080808080u;
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        auto zeroByte = [&](std::uint64_t x) { return (x - ones) & ~x & highs; };
+        std::uint64_t quote = word ^ (ones * '"');
+        std::uint64_t backslash = word ^ (ones * '\\');
+        return (word & highs) | ((word - ones * 0x20) & ~word & highs) | zeroByte(quote) | zeroByte(backslash);
     }
 
     // Length of the well-formed UTF-8 sequence at m_p (lead byte >= 0x80), 0 when broken.
@@ -206,25 +210,71 @@ private:
         return 0;
     }
 
+    // Moves m_p over well-formed text up to the next quote, backslash or control character (or
+    // the end); false on ill-formed UTF-8.
+    bool skipPlain()
+    {
+        for (;;) {
+            while (m_end - m_p >= 8 && mayStop(m_p) == 0)
+                m_p += 8;
+            if (m_p == m_end)
+                return true;
+            unsigned char c = static_cast<unsigned char>(*m_p);
+            if (c < 0x80) {
+                if (c == '"' || c == '\\' || c < 0x20)
+                    return true;
+                ++m_p;
+                continue;
+            }
+            // Two-byte sequences (Cyrillic among them) are the common case outside ASCII.
+            if (c >= 0xC2 && c <= 0xDF && m_end - m_p >= 2 && (static_cast<unsigned char>(m_p[1]) & 0xC0) == 0x80) {
+                m_p += 2;
+                continue;
+            }
+            std::size_t size = utf8Sequence();
+            if (size == 0)
+                return false;
+            m_p += size;
+        }
+    }
+
+    // The string at m_p (its opening quote): a view into the text when it has no escapes,
+    // otherwise decoded into `scratch`.
+    bool string(std::string_view& out, std::string& scratch)
+    {
+        const char* run = ++m_p; // "
+        if (!skipPlain())
+            return false;
+        if (m_p < m_end && *m_p == '"') {
+            out = std::string_view(run, static_cast<std::size_t>(m_p - run));
+            ++m_p;
+            return true;
+        }
+        scratch.assign(run, static_cast<std::size_t>(m_p - run));
+        if (!escaped(scratch))
+            return false;
+        out = scratch;
+        return true;
+    }
+
     bool string(std::string& out)
     {
-        ++m_p; // "
+        const char* run = ++m_p; // "
+        if (!skipPlain())
+            return false;
+        out.assign(run, static_cast<std::size_t>(m_p - run));
+        if (m_p < m_end && *m_p == '"') {
+            ++m_p;
+            return true;
+        }
+        return escaped(out);
+    }
+
+    // The rest of a string from m_p, which stands on a backslash, a raw control character or the
+    // end, up to and past its closing quote.
+    bool escaped(std::string& out)
+    {
         for (;;) {
-            const char* run = m_p;
-            while (m_p < m_end) {
-                unsigned char c = static_cast<unsigned char>(*m_p);
-                if (c == '"' || c == '\\' || c < 0x20)
-                    break;
-                if (c < 0x80) {
-                    ++m_p;
-                    continue;
-                }
-                std::size_t size = utf8Sequence();
-                if (size == 0)
-                    return false;
-                m_p += size;
-            }
-            out.append(run, static_cast<std::size_t>(m_p - run));
             if (m_p == m_end)
                 return false;
             char c = *m_p;
@@ -279,6 +329,10 @@ private:
             default:
                 return false;
             }
+            const char* run = m_p;
+            if (!skipPlain())
+                return false;
+            out.append(run, static_cast<std::size_t>(m_p - run));
         }
     }
 

@@ -41,8 +41,10 @@ RealtimeLink::HandlerId RealtimeLink::onConnect(std::function<void()> handler)
 void RealtimeLink::off(HandlerId id)
 {
     for (auto& entry : m_handlers) {
-        if (entry.id == id)
+        if (entry.id == id) {
             entry.removed = true;
+            m_handlersMarked = true;
+        }
     }
     compactHandlers();
 }
@@ -51,16 +53,19 @@ void RealtimeLink::offAll()
 {
     for (auto& entry : m_handlers)
         entry.removed = true;
+    m_handlersMarked = true;
     compactHandlers();
 }
 
 void RealtimeLink::compactHandlers()
 {
     // A dispatch in progress walks the list by index; it is compacted once that is over.
-    if (m_dispatchDepth > 0)
+    // Every dispatch ends here, so the walk is skipped when nothing was marked.
+    if (m_dispatchDepth > 0 || !m_handlersMarked)
         return;
     m_handlers.erase(std::remove_if(m_handlers.begin(), m_handlers.end(), [](const Entry& e) { return e.removed; }),
         m_handlers.end());
+    m_handlersMarked = false;
 }
 
 void RealtimeLink::emit(const std::string& event, const nlohmann::json& payload)

@@ -94,6 +94,7 @@ private:
     std::deque<Entry> m_handlers;
     HandlerId m_nextHandlerId { 1 };
     int m_dispatchDepth { 0 };
+    bool m_handlersMarked { false }; // some entries are marked removed
 
     std::vector<Outgoing> m_sendQueue;
     std::vector<nlohmann::json> m_receiveBuffer; // events that came before the CONNECT answer

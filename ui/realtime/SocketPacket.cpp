@@ -10,9 +10,9 @@ namespace {
 
 bool isReservedEvent(const std::string& name)
 {
-    static const std::array<const char*, 6> reserved { "connect", "connect_error", "disconnect", "disconnecting",
-        "newListener", "removeListener" };
-    for (const char* r : reserved) {
+    static constexpr std::array<std::string_view, 6> reserved { "connect", "connect_error", "disconnect",
+        "disconnecting", "newListener", "removeListener" };
+    for (std::string_view r : reserved) {
         if (name == r)
             return true;
     }

@@ -53,5 +53,45 @@ TEST(JsonReader, RefusesAnythingElse)
     }
 }
 
+// The string reader skips plain ASCII eight bytes at a time and two-byte sequences in one step:
+// every kind of character must be found wherever it falls against those steps, in values and keys.
+TEST(JsonReader, ReadsEveryCharacterWhereverItFalls)
+{
+    const std::vector<std::string> pieces {
+        "a", "Ж", "é", "€", "😀", "\\n", "\\\\", "\\\"", "\\u0416", "\\ud83d\\ude00", "Иван Петров",
+        "\xFF", "\x80", "\xC0\xAF", "\xC2", "\xD0", "\xD0" "A", "\xED\xA0\x80", "\xE2\x82", "\xF4\x90\x80\x80", "\x1F", "\t",
+        "\x7F", "\\x", "\\",
+    };
+    for (const auto& piece : pieces) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            for (std::size_t after : { 0, 1, 7, 9 }) {
+                const std::string inner = std::string(before, 'x') + piece + std::string(after, 'y');
+                for (const std::string& text : { "\"" + inner + "\"", "{\"" + inner + "\":1,\"k\":[\"" + inner + "\"]}" }) {
+                    SCOPED_TRACE(testing::PrintToString(text));
+                    auto theirs = json::parse(text, nullptr, false);
+                    auto ours = readJson(text);
+                    ASSERT_EQ(ours.has_value(), !theirs.is_discarded());
+                    if (ours) {
+                        EXPECT_EQ(*ours, theirs);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(JsonReader, KeysWithEscapesAndRepeats)
+{
+    for (const char* text : {
+             R"({"a\"b":1,"a\u0022b":2,"\u0416":3,"Ж":4,"x":{"x\n":5}})",
+             R"({"b":1,"a":2,"c":3,"a":4,"":5,"b":{"b":6}})",
+         }) {
+        SCOPED_TRACE(text);
+        auto ours = readJson(text);
+        ASSERT_TRUE(ours);
+        EXPECT_EQ(*ours, json::parse(text));
+    }
+}
+
 }
 }

@@ -13,18 +13,20 @@ namespace {
 
 class WebWebSocketConnection;
 
-// Where the listeners write the text of a frame (or a close reason) before calling in. Kept
-// between frames so that a burst of them allocates nothing.
+// Where the listeners write the text of a frame (or a close reason) before calling in. It only
+// grows, and the listeners keep its address and size between frames, so a burst of frames makes
+// one call into the module per frame and allocates nothing once the buffers are big enough.
 std::string g_incoming;
+// What a handler is given: the frame's bytes copied out of g_incoming (see withIncoming).
+std::string g_frame;
 
 // Every frame crosses here, so the listeners encode its text straight into the module's memory
-// (in one pass, into room for the worst case of three bytes per UTF-16 unit and the terminating
-// zero; the browser's TextEncoder.encodeInto was slower here, with garbage per frame) and call
-// plain exported functions: no embind values, no allocation in the module per frame once the
-// buffer is big enough. The listeners name their connection by its address; they are detached (or,
-// after the close event, done) before the connection is destroyed, so no late event reaches freed
-// state. The constructor throws for a malformed address; that ends the socket like a failed
-// connection.
+// in one pass (into room for the worst case of three bytes per UTF-16 unit and a terminating zero;
+// the browser's TextEncoder.encodeInto was several times slower here) and call plain exported
+// functions: no embind values per frame. The listeners name their connection by its address; they
+// are detached (or, after the close event, done) before the connection is destroyed, so no late
+// event reaches freed state. The constructor throws for a malformed address; that ends the socket
+// like a failed connection.
 EM_JS(bool, openSocket, (WebWebSocketConnection* id, const char* url), {
     var socket;
     try {
@@ -34,8 +36,12 @@ EM_JS(bool, openSocket, (WebWebSocketConnection* id, const char* url), {
     }
     socket.binaryType = "arraybuffer";
     var pass = function(text) {
-        var room = text.length * 3 + 1;
-        return stringToUTF8(text, Module["_tovikSocketBuffer"](room), room);
+        var room = text.length * 3 + 1; // and the zero that stringToUTF8 ends with
+        if (!(Module["tovikSocketRoom"] >= room)) {
+            Module["tovikSocketRoom"] = Math.max(room, 4096);
+            Module["tovikSocketAt"] = Module["_tovikSocketBuffer"](Module["tovikSocketRoom"]);
+        }
+        return stringToUTF8(text, Module["tovikSocketAt"], room);
     };
     socket.onopen = function() { Module["_tovikSocketOpened"](id); };
     socket.onmessage = function(event) {
@@ -126,16 +132,17 @@ WebWebSocketConnection& connectionAt(void* address)
     return *static_cast<WebWebSocketConnection*>(address);
 }
 
-// Takes the listener's `size` bytes out of the shared buffer for the call, so that nothing a
-// handler does can overwrite them, and puts the grown buffer back afterwards for the next frame.
+// Copies the listener's `size` bytes out of the shared buffer for the call, into a string taken
+// out of g_frame for it, so that nothing a handler does can overwrite them; puts it back afterwards
+// (when it is the bigger) so that the next frame reuses its room.
 template<class Use>
 void withIncoming(int size, Use use)
 {
-    std::string text = std::move(g_incoming);
-    text.resize(static_cast<std::size_t>(size));
+    std::string text = std::move(g_frame);
+    text.assign(g_incoming.data(), static_cast<std::size_t>(size));
     use(text);
-    if (text.capacity() > g_incoming.capacity())
-        g_incoming = std::move(text);
+    if (text.capacity() > g_frame.capacity())
+        g_frame = std::move(text);
 }
 
 }
@@ -144,10 +151,12 @@ void withIncoming(int size, Use use)
 
 extern "C" {
 
-// Gives the shared buffer room for `size` bytes and returns where the listener writes them.
+// Grows the shared buffer to at least `size` bytes and returns where the listeners write; the
+// address stays good until the next call.
 EMSCRIPTEN_KEEPALIVE char* tovikSocketBuffer(int size)
 {
-    tovik::web::g_incoming.resize(static_cast<std::size_t>(size));
+    if (tovik::web::g_incoming.size() < static_cast<std::size_t>(size))
+        tovik::web::g_incoming.resize(static_cast<std::size_t>(size));
     return tovik::web::g_incoming.data();
 }
 

@@ -1,25 +1,18 @@
 #include "api/Records.h"
 
+#include "api/JsonMembers.h"
+
 namespace tovik {
 
 using nlohmann::json;
 
 namespace {
 
-std::string text(const json& j, const char* key)
-{
-    return j.at(key).get<std::string>();
-}
+using json_members::text;
 
-// Absent and null both read as none; any other type is a mismatch.
 std::optional<std::string> nullableText(const json& j, const char* key)
 {
-    if (!j.is_object())
-        throw json::type_error::create(302, "expected an object", &j);
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null())
-        return std::nullopt;
-    return it->get<std::string>();
+    return json_members::optional<std::string>(j, key);
 }
 
 json nullable(const std::optional<std::string>& value)

@@ -1,29 +1,11 @@
 #include "realtime/Events.h"
 
+#include "api/JsonMembers.h"
+
 namespace tovik {
 
 using nlohmann::json;
-
-namespace {
-
-std::string text(const json& j, const char* key)
-{
-    return j.at(key).get<std::string>();
-}
-
-// Absent or null read as none.
-template<class T>
-std::optional<T> optionalMember(const json& j, const char* key)
-{
-    if (!j.is_object())
-        throw json::type_error::create(302, "expected an object", &j);
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null())
-        return std::nullopt;
-    return it->get<T>();
-}
-
-}
+using json_members::text;
 
 void from_json(const json& j, ChannelRef& v)
 {
@@ -40,7 +22,7 @@ void from_json(const json& j, SendMessageRequest& v)
     v.channelId = text(j, "channelId");
     v.content = text(j, "content");
     v.clientTempId = text(j, "clientTempId");
-    v.stickerId = optionalMember<std::string>(j, "stickerId");
+    v.stickerId = json_members::optional<std::string>(j, "stickerId");
 }
 
 void to_json(json& j, const SendMessageRequest& v)
@@ -52,8 +34,8 @@ void to_json(json& j, const SendMessageRequest& v)
 
 void from_json(const json& j, SendMessageAck& v)
 {
-    v.message = optionalMember<Message>(j, "message");
-    v.error = optionalMember<std::string>(j, "error");
+    v.message = json_members::optional<Message>(j, "message");
+    v.error = json_members::optional<std::string>(j, "error");
 }
 
 void to_json(json& j, const SendMessageAck& v)

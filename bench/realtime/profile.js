@@ -4,28 +4,17 @@
 // -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs
 // Usage: node bench/realtime/profile.js <module dir> <client> [events]
 "use strict";
-const { spawn } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { chromium } = require("playwright-core");
+const { startServer } = require("./serverProcess");
 
 const [moduleDir, client = "tovik", countText = "20000"] = process.argv.slice(2);
 const count = Number(countText);
 
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [path.join(__dirname, "server.js"), moduleDir], { stdio: ["pipe", "pipe", "inherit"] });
-    child.stdout.once("data", (chunk) => {
-      const match = /listening on (\d+)/.exec(String(chunk));
-      match ? resolve({ child, port: Number(match[1]) }) : reject(new Error(String(chunk)));
-    });
-    child.once("exit", (code) => reject(new Error(`server exited with ${code}`)));
-  });
-}
-
 (async () => {
-  const { child, port } = await startServer();
+  const { child, port } = await startServer(moduleDir);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tovik-profile-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: "/usr/bin/chromium",

@@ -1,31 +1,20 @@
 // Drives the realtime bench in Chromium: each client takes the same burst of events from the same
 // server in turn, several rounds, and the table shows the median times.
 "use strict";
-const { spawn } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { chromium } = require("playwright-core");
+const { startServer } = require("./serverProcess");
 
 const moduleDir = process.argv[2];
 const count = Number(process.env.BENCH_COUNT || 100000);
 const rounds = Number(process.env.BENCH_ROUNDS || 5);
 
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [path.join(__dirname, "server.js"), moduleDir], { stdio: ["pipe", "pipe", "inherit"] });
-    child.stdout.once("data", (chunk) => {
-      const match = /listening on (\d+)/.exec(String(chunk));
-      match ? resolve({ child, port: Number(match[1]) }) : reject(new Error(String(chunk)));
-    });
-    child.once("exit", (code) => reject(new Error(`server exited with ${code}`)));
-  });
-}
-
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 (async () => {
-  const { child, port } = await startServer();
+  const { child, port } = await startServer(moduleDir);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tovik-bench-"));
   // A fresh profile folder for each run (playwright takes it as the persistent context's folder).
   const context = await chromium.launchPersistentContext(profile, {

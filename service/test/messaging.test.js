@@ -2,7 +2,7 @@
 const { test, before, after, beforeEach } = require('node:test');
 const assert = require('node:assert/strict');
 const { startService } = require('./support/service');
-const { registerUser, befriend } = require('./support/people');
+const { registerUser, freshPair, befriend } = require('./support/people');
 const { connect, nextEvent, receivedOf, pause, closeAll } = require('./support/sockets');
 
 let svc;
@@ -13,9 +13,7 @@ before(async () => { svc = await startService(); });
 after(async () => { closeAll(); await svc.stop(); });
 beforeEach(async () => {
   closeAll();
-  await svc.api('POST', '/test/reset');
-  anna = await registerUser(svc, 'anna');
-  boris = await registerUser(svc, 'boris');
+  ({ anna, boris } = await freshPair(svc));
   dm = await befriend(svc, anna, boris);
 });
 

@@ -3,7 +3,7 @@ const { test, before, after, beforeEach } = require('node:test');
 const assert = require('node:assert/strict');
 const { TokenVerifier } = require('livekit-server-sdk');
 const { startService } = require('./support/service');
-const { registerUser, befriend } = require('./support/people');
+const { registerUser, freshPair, befriend } = require('./support/people');
 const { connect, closeAll } = require('./support/sockets');
 
 const LIVEKIT = { url: 'ws://media.example.test:7880', key: 'test-key', secret: 'test-secret-of-enough-length-0123456789' };
@@ -20,9 +20,7 @@ before(async () => {
 after(async () => { closeAll(); await svc.stop(); });
 beforeEach(async () => {
   closeAll();
-  await svc.api('POST', '/test/reset');
-  anna = await registerUser(svc, 'anna');
-  boris = await registerUser(svc, 'boris');
+  ({ anna, boris } = await freshPair(svc));
 });
 
 const post = (who, path, body) => svc.api('POST', path, { token: who.token, body });

@@ -2,7 +2,7 @@
 const { test, before, after, beforeEach } = require('node:test');
 const assert = require('node:assert/strict');
 const { startService } = require('./support/service');
-const { registerUser, befriend } = require('./support/people');
+const { registerUser, freshPair, befriend } = require('./support/people');
 const { connect, nextEvent, receivedOf, closeAll } = require('./support/sockets');
 
 let svc;
@@ -15,9 +15,7 @@ before(async () => { svc = await startService(); });
 after(async () => { closeAll(); await svc.stop(); });
 beforeEach(async () => {
   closeAll();
-  await svc.api('POST', '/test/reset');
-  anna = await registerUser(svc, 'anna');
-  boris = await registerUser(svc, 'boris');
+  ({ anna, boris } = await freshPair(svc));
   await svc.api('PATCH', '/api/users/me', { token: boris.token, body: { displayName: 'Борис' } });
   dm = await befriend(svc, anna, boris);
   a = await connect(svc.base, anna.token);

@@ -12,6 +12,12 @@ async function registerUser(svc, username, extra = {}) {
   return { ...res.body, token: res.body.accessToken, id: res.body.user.id };
 }
 
+// Wipes the service and registers the two people most tests need.
+async function freshPair(svc) {
+  await svc.api('POST', '/test/reset');
+  return { anna: await registerUser(svc, 'anna'), boris: await registerUser(svc, 'boris') };
+}
+
 async function befriend(svc, a, b) {
   const sent = await svc.api('POST', '/api/friends/requests', { token: a.token, body: { username: b.user.username } });
   assert.equal(sent.status, 200, JSON.stringify(sent.body));
@@ -31,4 +37,4 @@ async function dmSpaceOf(svc, a, b) {
   };
 }
 
-module.exports = { PASSWORD, registerUser, befriend, dmSpaceOf };
+module.exports = { PASSWORD, registerUser, freshPair, befriend, dmSpaceOf };

@@ -5,11 +5,12 @@ ROOT := $(CURDIR)
 BUILD := $(ROOT)/build
 WASM_BUILD := $(BUILD)/wasm
 NATIVE_BUILD := $(BUILD)/native
+SANITIZE_BUILD := $(BUILD)/ui-sanitize
 JOBS ?= $(shell nproc)
 SERVICE_PORT ?= 8787
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: setup wasm native build run test test-unit test-service test-e2e bench clean
+.PHONY: setup wasm native sanitize build run test test-unit test-service test-e2e bench clean
 
 setup:
 	@scripts/setup.sh
@@ -26,10 +27,19 @@ native: wasm
 
 build: native
 
+# The interface's own tests once more under AddressSanitizer and UBSan: a use after free in shared
+# code corrupts the WebAssembly heap silently and only shows up much later, somewhere else.
+sanitize: setup
+	@[ -f $(SANITIZE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(SANITIZE_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Debug -DTOVIK_HOST=OFF \
+	  -DCMAKE_CXX_FLAGS="-O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
 run: build
 	@scripts/run.sh
 
-test: build
+test: build sanitize
 	@scripts/test.sh
 
 bench: build

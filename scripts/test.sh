@@ -13,6 +13,11 @@ run() {
 }
 
 run "native and host tests" ctest --test-dir build/native --output-on-failure -j 2 --timeout 300
+if [[ -d build/ui-sanitize ]]; then
+  # Leak checking is off: stores and the program's long-lived effects live as long as the process.
+  run "interface tests under sanitizers" env ASAN_OPTIONS=detect_leaks=0 \
+    ctest --test-dir build/ui-sanitize --output-on-failure -j 2 --timeout 300
+fi
 if compgen -G "service/test/*.test.js" > /dev/null; then
   run "reference service" node --test --test-concurrency=1 service/test/
 fi

@@ -13,7 +13,8 @@ const path = require('node:path');
 const { chromium } = require('playwright-core');
 
 const ROOT = path.resolve(__dirname, '..', '..');
-const DIST = path.join(ROOT, 'build', 'wasm', 'dist');
+// TOVIK_E2E_DIST runs the suites against another build of the interface (a sanitizer build, say).
+const DIST = process.env.TOVIK_E2E_DIST ? path.resolve(process.env.TOVIK_E2E_DIST) : path.join(ROOT, 'build', 'wasm', 'dist');
 const SCREENSHOTS = path.join(ROOT, 'build', 'e2e-screenshots');
 const SERVICE_PORT = 8787; // the origin http://127.0.0.1:8787 is compiled into the wasm build
 const SERVICE_ORIGIN = `http://127.0.0.1:${SERVICE_PORT}`;
@@ -127,7 +128,7 @@ async function openBrowser(staticPort, { colorScheme = 'light' } = {}) {
   });
   const page = context.pages()[0] || await context.newPage();
   const problems = [];
-  page.on('pageerror', (err) => problems.push(`page error: ${err.message}`));
+  page.on('pageerror', (err) => problems.push(`page error: ${err.stack || err.message}`));
   page.on('console', (msg) => { if (msg.type() === 'error') problems.push(`console: ${msg.text()}`); });
   return {
     context,

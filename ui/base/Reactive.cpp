@@ -51,7 +51,9 @@ void flushPending()
         }
     } flush;
     for (std::size_t i = 0; i < g_pending.size(); ++i) {
-        Computation* computation = g_pending[i];
+        // Taken out of the queue before it runs: a computation that has run may be destroyed later
+        // in this flush, and the clean-up below must not find it.
+        Computation* computation = std::exchange(g_pending[i], nullptr);
         if (!computation)
             continue;
         computation->m_queued = false;

@@ -273,6 +273,9 @@ bool MemoryDocument::validate(MemoryNode& node, bool report)
 
 void MemoryDocument::submitForm(MemoryNode& form)
 {
+    // A form taken out of the page is not submitted.
+    if (!form.connected())
+        return;
     if (!form.hasAttribute("novalidate") && !validate(form, true))
         return;
     Event event = named("submit");
@@ -358,6 +361,11 @@ void MemoryDocument::click(const Node& handle)
     bool wasChecked = target.checked();
     if (toggles)
         target.setChecked(typeOf(target) == "checkbox" ? !wasChecked : true);
+    // The event path stays alive for the whole click, as it does in a browser, even when a
+    // listener takes the clicked part of the page away.
+    std::vector<std::shared_ptr<MemoryNode>> path;
+    for (MemoryNode* n = &target; n; n = n->parent())
+        path.push_back(n->shared_from_this());
     Event event = named("click");
     dispatchOn(target, event, true);
     if (event.defaultPrevented) {

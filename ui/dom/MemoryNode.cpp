@@ -59,6 +59,12 @@ MemoryNode& memoryNode(const Node& node)
     return static_cast<MemoryNode&>(*node.backend());
 }
 
+MemoryNode::~MemoryNode()
+{
+    for (const auto& child : m_children)
+        child->m_parent = nullptr;
+}
+
 void MemoryNode::insertBefore(NodeBackend& childBackend, NodeBackend* beforeBackend)
 {
     auto& child = static_cast<MemoryNode&>(childBackend);

@@ -20,6 +20,8 @@ public:
     enum class Kind { Element, Text, Comment, Window };
 
     MemoryNode(MemoryDocument& document, Kind kind, std::string name, bool svg = false);
+    // Children that outlive this node (a handle still holds them) become roots of their own.
+    ~MemoryNode() override;
 
     // NodeBackend
     void insertBefore(NodeBackend& child, NodeBackend* before) override;

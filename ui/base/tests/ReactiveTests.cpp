@@ -112,6 +112,32 @@ TEST(Reactive, NestedEffectIsReplacedWhenItsParentReruns)
     EXPECT_EQ(innerRuns, 3);
 }
 
+// The inner effect runs first in the flush, then its parent replaces it: the flush must not touch
+// the replaced effect afterwards (the sanitizer build catches a write to it).
+TEST(Reactive, AnEffectThatRanIsReplacedLaterInTheSameFlush)
+{
+    Field<int> outer { 0 };
+    Field<int> inner { 0 };
+    Scope scope;
+    int innerRuns = 0;
+    runInScope(scope, [&] {
+        effect([&] {
+            outer.get();
+            effect([&] {
+                ++innerRuns;
+                inner.get();
+            });
+        });
+    });
+    batch([&] {
+        inner.set(1); // queues the inner effect first
+        outer.set(1); // then its parent
+    });
+    EXPECT_EQ(innerRuns, 3); // the first run, its own rerun, the run of its replacement
+    inner.set(2);
+    EXPECT_EQ(innerRuns, 4);
+}
+
 TEST(Reactive, WritesInsideAnEffectAreDeliveredInTheSameFlush)
 {
     Field<int> source { 1 };

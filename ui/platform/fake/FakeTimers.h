@@ -19,6 +19,9 @@ public:
     // Moves the clock forward, firing every timer that falls due on the way in order of due time
     // (timers set by callbacks included).
     void advance(std::int64_t ms);
+    // Moves the clock forward without firing anything, as a browser does while it holds back the
+    // timers of a hidden page; what fell due fires at the next advance or runDue.
+    void skipAhead(std::int64_t ms) { m_now += ms; }
     // Fires whatever is due now without moving the clock.
     void runDue() { advance(0); }
     std::size_t pendingCount() const { return m_timers.size(); }

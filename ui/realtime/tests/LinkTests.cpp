@@ -159,6 +159,23 @@ TEST_F(LinkTest, MissingHeartbeatDeclaresTransportDead)
     EXPECT_TRUE(link->connected());
 }
 
+// The page was hidden and its timers held back: the heartbeat ran out on the clock, but its timer
+// has not fired. An emit then must not go out on the dead transport; it waits for the next one.
+TEST_F(LinkTest, EmitAfterAnUnnoticedHeartbeatTimeoutWaitsForTheNextTransport)
+{
+    open();
+    serve();
+    auto first = peer();
+    auto sentBefore = first->sent.size();
+    fake.timers.skipAhead(pingInterval + pingTimeout + 1);
+    link->emit("typing:start", json { { "channelId", "c1" } });
+    EXPECT_EQ(first->sent.size(), sentBefore);
+    EXPECT_TRUE(first->closedByClient);
+    EXPECT_EQ(link->state(), State::Reconnecting);
+    reconnect();
+    EXPECT_EQ(sentAfterConnect(), (std::vector<std::string> { R"(42["typing:start",{"channelId":"c1"}])" }));
+}
+
 TEST_F(LinkTest, UndecodablePacketCountsAsLostTransport)
 {
     open();

@@ -17,7 +17,7 @@ setup:
 
 wasm: setup
 	@[ -f $(WASM_BUILD)/CMakeCache.txt ] || emcmake cmake -S . -B $(WASM_BUILD) -G Ninja \
-	  -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/node;--no-experimental-fetch"
+	  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/node;--no-experimental-fetch"
 	cmake --build $(WASM_BUILD) -j $(JOBS)
 
 native: wasm

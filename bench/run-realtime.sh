@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
 build=build/bench-realtime
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  emcmake cmake -S bench/realtime -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+  emcmake cmake -S bench/realtime -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build "$build" -j 2 --target tovik_realtime_bench
 node bench/realtime/run.js "$PWD/$build"

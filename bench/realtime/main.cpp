@@ -1,5 +1,5 @@
-// Bench page module: connects a RealtimeLink to the bench server, asks it for a burst of events
-// and reports how long taking them all took. With `platformOnly` it uses the browser platform's
+// Bench page module: connects a RealtimeLink to the bench server, asks it for a warm-up burst and
+// then for the timed burst of events, and reports how long taking the timed one took. With `platformOnly` it uses the browser platform's
 // WebSocket alone, counting frames without decoding them, to show what the platform layer costs.
 #include "platform/Platform.h"
 #include "platform/web/WebPlatform.h"
@@ -19,15 +19,44 @@ EM_JS(void, reportResult, (double ms, int count), {
     setTimeout(function() { window.benchResult = { ms: ms, count: count, busyMs: window.busyMs }; });
 });
 
+EM_JS(void, resetBusyTime, (), {
+    window.busyMs = 0;
+});
+
 std::unique_ptr<tovik::RealtimeLink> g_link;
 std::unique_ptr<tovik::WebSocketConnection> g_socket;
+int g_warmup = 0;
+int g_warmed = 0;
 int g_expected = 0;
 int g_received = 0;
 std::size_t g_checksum = 0;
 double g_start = 0;
 
+// Asks for `count` events, through the link or (platform only) the bare socket.
+void (*g_askFor)(int count) = nullptr;
+
+void startTimed()
+{
+    resetBusyTime();
+    g_start = emscripten_get_now();
+    g_askFor(g_expected);
+}
+
+void connected()
+{
+    if (g_warmup > 0)
+        g_askFor(g_warmup);
+    else
+        startTimed();
+}
+
 void received()
 {
+    if (g_warmed < g_warmup) {
+        if (++g_warmed == g_warmup)
+            startTimed();
+        return;
+    }
     if (++g_received == g_expected)
         reportResult(emscripten_get_now() - g_start, g_received);
 }
@@ -40,10 +69,8 @@ void start(const std::string& address)
         g_checksum += message.at("content").get_ref<const std::string&>().size();
         received();
     });
-    g_link->onConnect([] {
-        g_start = emscripten_get_now();
-        g_link->emit("blast", nlohmann::json { { "count", g_expected } });
-    });
+    g_askFor = [](int count) { g_link->emit("blast", nlohmann::json { { "count", count } }); };
+    g_link->onConnect(connected);
 }
 
 // Just enough of the handshake by hand to get the burst.
@@ -56,13 +83,13 @@ void startPlatformOnly(const std::string& address)
         } else if (text[0] == '0') {
             g_socket->send(R"(40{"token":"bench"})");
         } else if (text.rfind("40", 0) == 0) {
-            g_start = emscripten_get_now();
-            g_socket->send(R"(42["blast",{"count":)" + std::to_string(g_expected) + "}]");
+            connected();
         } else {
             g_checksum += text.size();
             received();
         }
     };
+    g_askFor = [](int count) { g_socket->send(R"(42["blast",{"count":)" + std::to_string(count) + "}]"); };
     g_socket = tovik::platform().webSockets.open(address, std::move(handlers));
 }
 
@@ -74,6 +101,7 @@ int main()
     tovik::installWebPlatform();
     auto address = tovik::realtimeAddress(config["origin"].as<std::string>());
     g_expected = config["count"].as<int>();
+    g_warmup = config["warmup"].as<int>();
     if (config["platformOnly"].as<bool>())
         startPlatformOnly(*address);
     else

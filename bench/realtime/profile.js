@@ -1,7 +1,7 @@
 // Profiles one client of the realtime bench with Chromium's sampling profiler and prints the
 // functions with the most self time. For readable WebAssembly names build the module with
 // --profiling-funcs: emcmake cmake -S bench/realtime -B build/bench-realtime-prof -G Ninja
-// -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs
+// -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs
 // Usage: node bench/realtime/profile.js <module dir> <client> [events]
 "use strict";
 const fs = require("fs");

@@ -10,6 +10,8 @@ const { startServer } = require("./serverProcess");
 const moduleDir = process.argv[2];
 const count = Number(process.env.BENCH_COUNT || 100000);
 const rounds = Number(process.env.BENCH_ROUNDS || 5);
+// Events taken on the same page before the timed burst, untimed (0: time a cold start).
+const warmup = Number(process.env.BENCH_WARMUP ?? 20000);
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -31,7 +33,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
     const page = context.pages()[0] || (await context.newPage());
     for (let round = 0; round < rounds; round++) {
       for (const client of clients) {
-        await page.goto(`http://127.0.0.1:${port}/?client=${client}&count=${count}`);
+        await page.goto(`http://127.0.0.1:${port}/?client=${client}&count=${count}&warmup=${warmup}`);
         await page.waitForFunction(() => window.benchResult, null, { timeout: 300000, polling: 100 });
         const result = await page.evaluate(() => window.benchResult);
         if (result.error || result.count !== count) throw new Error(`${client}: ${JSON.stringify(result)}`);
@@ -53,7 +55,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
   const busy = (c) => median(runs[c].map((r) => r.busyMs));
   const total = (c) => median(runs[c].map((r) => r.ms));
   const perEvent = (ms) => ((ms * 1000) / count).toFixed(2);
-  console.log(`realtime bench: ${count} "message:new" events per run, medians of ${rounds} rounds, Chromium ${version}`);
+  console.log(`realtime bench: ${count} "message:new" events per run after ${warmup} untimed warm-up events on the same page, medians of ${rounds} rounds, Chromium ${version}`);
   console.log("busy = time inside the socket's message listener (decode + dispatch + handler), microtasks included");
   console.log("");
   console.log("| client | busy ms | busy µs/event | end-to-end ms | events/s end to end |");

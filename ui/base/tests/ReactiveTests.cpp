@@ -110,32 +110,16 @@ TEST(Reactive, NestedEffectIsReplacedWhenItsParentReruns)
     EXPECT_EQ(innerRuns, 2);
     inner.set(1); // only the live inner effect runs
     EXPECT_EQ(innerRuns, 3);
-}
 
-// The inner effect runs first in the flush, then its parent replaces it: the flush must not touch
-// the replaced effect afterwards (the sanitizer build catches a write to it).
-TEST(Reactive, AnEffectThatRanIsReplacedLaterInTheSameFlush)
-{
-    Field<int> outer { 0 };
-    Field<int> inner { 0 };
-    Scope scope;
-    int innerRuns = 0;
-    runInScope(scope, [&] {
-        effect([&] {
-            outer.get();
-            effect([&] {
-                ++innerRuns;
-                inner.get();
-            });
-        });
-    });
+    // The inner effect runs first in one flush, then its parent replaces it in the same flush: the
+    // flush must not touch the replaced effect afterwards (the sanitizer build catches a write).
     batch([&] {
-        inner.set(1); // queues the inner effect first
-        outer.set(1); // then its parent
+        inner.set(2);
+        outer.set(2);
     });
-    EXPECT_EQ(innerRuns, 3); // the first run, its own rerun, the run of its replacement
-    inner.set(2);
-    EXPECT_EQ(innerRuns, 4);
+    EXPECT_EQ(innerRuns, 5); // its own rerun, then the first run of its replacement
+    inner.set(3);
+    EXPECT_EQ(innerRuns, 6);
 }
 
 TEST(Reactive, WritesInsideAnEffectAreDeliveredInTheSameFlush)

@@ -7,7 +7,7 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { chromium } = require("playwright-core");
+const { openBenchBrowser } = require("./browser");
 const { startServer } = require("./serverProcess");
 
 const [moduleDir, client = "tovik", countText = "20000"] = process.argv.slice(2);
@@ -15,13 +15,8 @@ const count = Number(countText);
 
 (async () => {
   const { child, port } = await startServer(moduleDir);
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tovik-profile-"));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
+  const browser = await openBenchBrowser();
+  const { context } = browser;
   try {
     const page = context.pages()[0] || (await context.newPage());
     // A warm-up run, so that the profile shows optimised code.
@@ -52,9 +47,8 @@ const count = Number(countText);
     for (const [name, us] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 30))
       console.log(`${(us / count).toFixed(2).padStart(8)}  ${name}`);
   } finally {
-    await context.close();
+    await browser.close();
     child.stdin.end();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
 })().catch((error) => {
   console.error(error);

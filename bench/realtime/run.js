@@ -1,10 +1,7 @@
 // Drives the realtime bench in Chromium: each client takes the same burst of events from the same
 // server in turn, several rounds, and the table shows the median times.
 "use strict";
-const fs = require("fs");
-const os = require("os");
-const path = require("path");
-const { chromium } = require("playwright-core");
+const { openBenchBrowser } = require("./browser");
 const { startServer } = require("./serverProcess");
 
 const moduleDir = process.argv[2];
@@ -17,14 +14,8 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 (async () => {
   const { child, port } = await startServer(moduleDir);
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tovik-bench-"));
-  // A fresh profile folder for each run (playwright takes it as the persistent context's folder).
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
+  const browser = await openBenchBrowser();
+  const { context } = browser;
   const version = context.browser() ? context.browser().version() : "(persistent context)";
   // BENCH_CLIENTS=official,tovik runs a subset (the ratios need both of those).
   const clients = process.env.BENCH_CLIENTS ? process.env.BENCH_CLIENTS.split(",") : ["raw", "platform", "official", "tovik"];
@@ -41,9 +32,8 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
       }
     }
   } finally {
-    await context.close();
+    await browser.close();
     child.stdin.end();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
 
   const labels = {

@@ -7,6 +7,16 @@ namespace tovik::dom {
 
 namespace {
 
+// The node and its ancestors, held: what an event travels through stays alive while it does, as in
+// a browser, even when a listener takes that part of the page away.
+std::vector<std::shared_ptr<MemoryNode>> heldAncestry(MemoryNode& node)
+{
+    std::vector<std::shared_ptr<MemoryNode>> chain;
+    for (MemoryNode* n = &node; n; n = n->parent())
+        chain.push_back(n->shared_from_this());
+    return chain;
+}
+
 std::string typeOf(const MemoryNode& node)
 {
     return node.attribute("type").value_or("");
@@ -174,8 +184,7 @@ void MemoryDocument::dispatchOn(MemoryNode& target, Event& event, bool bubbles)
 {
     std::vector<std::shared_ptr<MemoryNode>> path { target.shared_from_this() };
     if (bubbles) {
-        for (MemoryNode* n = target.parent(); n; n = n->parent())
-            path.push_back(n->shared_from_this());
+        path = heldAncestry(target);
         if (target.connected() && &target != m_window.get())
             path.push_back(m_window);
     }
@@ -361,11 +370,8 @@ void MemoryDocument::click(const Node& handle)
     bool wasChecked = target.checked();
     if (toggles)
         target.setChecked(typeOf(target) == "checkbox" ? !wasChecked : true);
-    // The event path stays alive for the whole click, as it does in a browser, even when a
-    // listener takes the clicked part of the page away.
-    std::vector<std::shared_ptr<MemoryNode>> path;
-    for (MemoryNode* n = &target; n; n = n->parent())
-        path.push_back(n->shared_from_this());
+    // Held through the activation below too, which walks up from the target.
+    const auto path = heldAncestry(target);
     Event event = named("click");
     dispatchOn(target, event, true);
     if (event.defaultPrevented) {

@@ -8,6 +8,7 @@ NATIVE_BUILD := $(BUILD)/native
 SANITIZE_BUILD := $(BUILD)/ui-sanitize
 JOBS ?= $(shell nproc)
 SERVICE_PORT ?= 8787
+export SERVICE_PORT
 export NODE_PATH := /usr/share/nodejs
 
 .PHONY: setup wasm native sanitize build run test test-unit test-service test-e2e bench clean
@@ -17,7 +18,7 @@ setup:
 
 wasm: setup
 	@[ -f $(WASM_BUILD)/CMakeCache.txt ] || emcmake cmake -S . -B $(WASM_BUILD) -G Ninja \
-	  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/node;--no-experimental-fetch"
+	  -DCMAKE_BUILD_TYPE=Release -DTOVIK_SERVICE_ORIGIN=http://127.0.0.1:$(SERVICE_PORT) -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/node;--no-experimental-fetch"
 	cmake --build $(WASM_BUILD) -j $(JOBS)
 
 native: wasm

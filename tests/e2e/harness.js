@@ -16,7 +16,17 @@ const ROOT = path.resolve(__dirname, '..', '..');
 // TOVIK_E2E_DIST runs the suites against another build of the interface (a sanitizer build, say).
 const DIST = process.env.TOVIK_E2E_DIST ? path.resolve(process.env.TOVIK_E2E_DIST) : path.join(ROOT, 'build', 'wasm', 'dist');
 const SCREENSHOTS = path.join(ROOT, 'build', 'e2e-screenshots');
-const SERVICE_PORT = 8787; // the origin http://127.0.0.1:8787 is compiled into the wasm build
+// The service listens where the WebAssembly build expects it: the origin compiled into that build
+// (the Makefile's SERVICE_PORT, 8787 unless set), so that several checkouts can test side by side.
+function compiledServicePort() {
+  try {
+    const cache = fs.readFileSync(path.join(ROOT, 'build', 'wasm', 'CMakeCache.txt'), 'utf8');
+    const match = /^TOVIK_SERVICE_ORIGIN:STRING=http:\/\/127\.0\.0\.1:(\d+)\/?$/m.exec(cache);
+    if (match) return Number(match[1]);
+  } catch (_) { /* no wasm build configured here: the default */ }
+  return 8787;
+}
+const SERVICE_PORT = compiledServicePort();
 const SERVICE_ORIGIN = `http://127.0.0.1:${SERVICE_PORT}`;
 const APP_ORIGIN = 'http://tovik.localhost';
 
@@ -33,7 +43,7 @@ function portIsFree(port) {
   });
 }
 
-// Starts `node service/src/main.js --port 8787 --memory --test-mode` and waits for its
+// Starts `node service/src/main.js --port <SERVICE_PORT> --memory --test-mode` and waits for its
 // "listening on" line. Fails at once, saying why, when the port is taken.
 async function startService(extraArgs = []) {
   if (!(await portIsFree(SERVICE_PORT))) {
@@ -192,6 +202,13 @@ function freshUser(prefix = 'user') {
   return { email: `${tag}@example.com`, username: tag, password: `Long-Secret-42-${crypto.randomBytes(4).toString('hex')}` };
 }
 
+// The interface's own sign-out operation. The control that calls it lives in the settings dialog,
+// which this build does not draw yet, so the test reaches it through the page's test entry. Every
+// suite signs out through here, so the switch to the real control happens in one place.
+async function signOut(page) {
+  await page.evaluate(() => window.tovikTestHooks.signOut());
+}
+
 // One test's world: service, file server and browser, torn down in reverse order.
 async function startWorld(options = {}) {
   const service = await startService(options.serviceArgs);
@@ -217,5 +234,5 @@ async function startWorld(options = {}) {
 module.exports = {
   APP_ORIGIN, SERVICE_ORIGIN, SERVICE_PORT, CHROMIUM_FLAGS, ROOT, DIST, SCREENSHOTS,
   portIsFree, startService, startStaticServer, openBrowser, recordApiRequests, screenshot, serviceApi, serviceControl,
-  freshUser, startWorld,
+  freshUser, startWorld, signOut,
 };

@@ -5,7 +5,7 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const {
-  startWorld, freshUser, recordApiRequests, serviceApi, serviceControl,
+  startWorld, freshUser, recordApiRequests, serviceApi, serviceControl, signOut,
 } = require('./harness');
 const {
   openApp, signInScreen, expectSignInScreen, expectMainLayout, register, login, expectError, storedRefresh,
@@ -27,12 +27,6 @@ async function withBrowser(body, options) {
   } finally {
     await browser.close();
   }
-}
-
-// The interface's own sign-out operation. The control that calls it lives in the settings dialog,
-// which this build does not draw yet, so the test reaches it through the page's test entry.
-async function signOut(page) {
-  await page.evaluate(() => window.tovikTestHooks.signOut());
 }
 
 describe('session', () => {

@@ -22,7 +22,7 @@ struct RootShellOptions {
     // lives, signed in or not. Empty while the program has no update flow; nothing is scheduled then.
     std::function<void()> checkForUpdate;
     // What each signed-in period sets up: the start actions and the realtime handlers in order.
-    SignedInWiring wiring { {}, realtimeHandlers() };
+    SignedInWiring wiring { {}, realtimeHandlers(), {} };
 };
 
 // The top of the interface, drawn into `parent` for as long as it lives: applies the theme,

@@ -10,8 +10,9 @@ namespace tovik {
 
 namespace {
 
-void beginPeriod(const SignedInWiring& wiring)
+void beginPeriod(std::shared_ptr<const SignedInWiring> shared)
 {
+    const SignedInWiring& wiring = *shared;
     for (const auto& action : wiring.atStart)
         action();
 
@@ -26,7 +27,9 @@ void beginPeriod(const SignedInWiring& wiring)
         }
     }
 
-    onCleanup([linkAddress = &link, registered = std::move(registered)] {
+    onCleanup([shared, linkAddress = &link, registered = std::move(registered)] {
+        for (const auto& action : shared->atEnd)
+            action();
         // A sign-out or a lost session has usually closed the link already; the slot then no
         // longer holds it and there is nothing left to take down. Only this period opens links.
         RealtimeLink* current = currentRealtimeLink();
@@ -46,7 +49,7 @@ void watchSignedInPeriods(SessionStore& session, SignedInWiring wiring)
     effect([&session, shared] {
         if (session.status.get() != SessionStatus::Authenticated)
             return;
-        untrack([&] { beginPeriod(*shared); });
+        untrack([&] { beginPeriod(shared); });
     });
 }
 

@@ -52,7 +52,8 @@ async function startService(extraArgs = []) {
   }
   const child = spawn(process.execPath,
     [path.join(ROOT, 'service', 'src', 'main.js'), '--port', String(SERVICE_PORT), '--memory', '--test-mode', ...extraArgs],
-    { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'] });
+    // Passwords hashed at a low cost keep the suites fast; the default is for real use.
+    { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, TOVIK_SCRYPT_COST: '12' } });
   let output = '';
   await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`the service did not start within 15 s:\n${output}`)), 15000);

@@ -4,6 +4,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
+const http = require('node:http');
 const { execFileSync } = require('node:child_process');
 const { RunningProgram, APP_ORIGIN, waitFor, sleep } = require('./program.js');
 
@@ -16,6 +17,12 @@ function keyringBlob() {
   } catch {
     return null;  // secret-tool exits non-zero when nothing is stored
   }
+}
+
+// The addresses the system handler was given so far.
+function openedAddresses() {
+  const log = process.env.TOVIK_OPENED_LOG;
+  return fs.existsSync(log) ? fs.readFileSync(log, 'utf8').trim().split('\n') : [];
 }
 
 // Makes the recorder the desktop's default handler for web, mail and phone addresses, in the
@@ -174,10 +181,34 @@ test('links to web, mail and phone addresses that would open a window go to the 
   });
   assert.deepEqual(decisions, { blankHttps: true, ctrlMail: true, blankFile: false, sameWindowHttps: false, altHttps: false });
   const opened = await waitFor('the system handler', () => {
-    const lines = fs.existsSync(process.env.TOVIK_OPENED_LOG) ? fs.readFileSync(process.env.TOVIK_OPENED_LOG, 'utf8').trim().split('\n') : [];
+    const lines = openedAddresses();
     return lines.length >= 2 && lines;
   });
   assert.deepEqual(opened.sort(), ['https://example.com/a?b=1', 'mailto:someone@example.com']);
+});
+
+test('the window stays on the app origin: web addresses go to the system handler, other documents are refused', async () => {
+  const requests = [];
+  const site = http.createServer((request, response) => {
+    requests.push(request.url);
+    response.end('<p>elsewhere</p>');
+  });
+  await new Promise((resolve) => site.listen(0, '127.0.0.1', resolve));
+  const address = `http://127.0.0.1:${site.address().port}/x.html`;
+  try {
+    const before = await program.page.url();
+    await program.page.evaluate(() => {
+      location.href = URL.createObjectURL(new Blob(['<p>blob</p>'], { type: 'text/html' }));
+    });
+    await program.page.evaluate((a) => { location.href = a; }, address);
+    await waitFor('the system handler', () => openedAddresses().includes(address));
+    // Navigations are taken in order: by now the blob document was refused too.
+    assert.equal(await program.page.url(), before);
+    assert.equal(typeof await program.page.evaluate(() => window.tovikHost.invoke), 'function');
+    assert.deepEqual(requests, []);
+  } finally {
+    site.close();
+  }
 });
 
 test('the call key reaches only pages of the app origin', async () => {

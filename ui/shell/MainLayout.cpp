@@ -3,6 +3,7 @@
 #include "dom/Builder.h"
 #include "shell/AvatarBadge.h"
 #include "shell/RailIcons.h"
+#include "shell/settings/SettingsDialog.h"
 
 namespace tovik {
 
@@ -58,12 +59,15 @@ Node rail(SessionStore& session, PreferencesStore& preferences, ShellState& stat
 
 Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState& state)
 {
-    // The sidebar and the conversation view take their places here as they are built.
+    // The sidebar and the conversation view take their places here as they are built; the layers
+    // over them follow, lowest first.
     return el("div")
         .cls("main-layout")
         .child(rail(session, preferences, state))
         .child(el("div").cls("main-sidebar"))
-        .child(el("div").cls("main-conversation"));
+        .child(el("div").cls("main-conversation"))
+        .show([&preferences] { return preferences.profileOpen.get(); },
+            [&session, &preferences] { return settingsDialog(session, preferences); });
 }
 
 }

@@ -2,8 +2,12 @@
 
 #include "dom/Builder.h"
 #include "shell/AvatarBadge.h"
+#include "shell/ConversationSelection.h"
 #include "shell/RailIcons.h"
 #include "shell/settings/SettingsDialog.h"
+#include "social/Sidebar.h"
+#include "social/SocialStore.h"
+#include "social/SpaceDialog.h"
 
 namespace tovik {
 
@@ -55,19 +59,41 @@ Node rail(SessionStore& session, PreferencesStore& preferences, ShellState& stat
         .child(profileButton(session, preferences));
 }
 
+Node navigationSidebar(SessionStore& session, ShellState& state)
+{
+    SidebarProps props;
+    props.openChannelId = [&state] { return state.openChannelId.get(); };
+    props.select = [&state](const std::string& channelId, const std::optional<PublicUser>& peer) {
+        selectConversation(state, channelId, peer);
+    };
+    return sidebar(socialStore(), session, std::move(props));
+}
+
+// The space dialog the rail opened, above every other layer.
+Node spaceDialogLayer(ShellState& state)
+{
+    return el("div").cls("layer-space-dialog").choose([&state] { return state.dialogMode.get(); }, [&state](SpaceDialogMode mode) -> Node {
+        if (mode == SpaceDialogMode::None)
+            return {};
+        const SpaceDialogKind kind = mode == SpaceDialogMode::CreateSpace ? SpaceDialogKind::CreateSpace : SpaceDialogKind::JoinSpace;
+        return spaceDialog(socialStore(), kind, {}, [&state] { state.dialogMode.set(SpaceDialogMode::None); });
+    });
+}
+
 }
 
 Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState& state)
 {
-    // The sidebar and the conversation view take their places here as they are built; the layers
-    // over them follow, lowest first.
+    // The conversation view takes its place here as it is built; the layers lie above all of it,
+    // lowest first.
     return el("div")
         .cls("main-layout")
         .child(rail(session, preferences, state))
-        .child(el("div").cls("main-sidebar"))
+        .child(navigationSidebar(session, state))
         .child(el("div").cls("main-conversation"))
         .show([&preferences] { return preferences.profileOpen.get(); },
-            [&session, &preferences] { return settingsDialog(session, preferences); });
+            [&session, &preferences] { return settingsDialog(session, preferences); })
+        .child(spaceDialogLayer(state));
 }
 
 }

@@ -11,7 +11,7 @@ SERVICE_PORT ?= 8787
 export SERVICE_PORT
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: setup wasm native sanitize build run test test-unit test-service test-e2e bench fuzz clean
+.PHONY: setup wasm native sanitize build package run test test-unit test-service test-e2e bench fuzz clean
 
 setup:
 	@scripts/setup.sh
@@ -23,10 +23,21 @@ wasm: setup
 
 native: wasm
 	@[ -f $(NATIVE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(NATIVE_BUILD) -G Ninja \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIK_UI_DIST=$(WASM_BUILD)/dist
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIK_UI_DIST=$(WASM_BUILD)/dist -DTOVIK_SERVICE_ORIGIN=http://127.0.0.1:$(SERVICE_PORT)
 	cmake --build $(NATIVE_BUILD) -j $(JOBS)
 
 build: native
+
+# A Debian package of the program at VERSION (default: the project's), in build/package.
+PACKAGE_BUILD := $(BUILD)/package
+VERSION ?=
+package: wasm
+	@[ -f $(PACKAGE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(PACKAGE_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DTOVIK_UI_DIST=$(WASM_BUILD)/dist -DTOVIK_INSTALLER_KIND=deb -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+	  -DTOVIK_SERVICE_ORIGIN=$$(sed -n 's/^TOVIK_SERVICE_ORIGIN:STRING=//p' $(WASM_BUILD)/CMakeCache.txt)
+	cmake $(PACKAGE_BUILD) -DTOVIK_VERSION=$(or $(VERSION),$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(PACKAGE_BUILD)/CMakeCache.txt)) > /dev/null
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target tovik
+	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 # The interface's own tests once more under AddressSanitizer and UBSan: a use after free in shared
 # code corrupts the WebAssembly heap silently and only shows up much later, somewhere else.

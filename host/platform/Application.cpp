@@ -9,6 +9,8 @@
 #include "platform/BridgeObject.h"
 #include "platform/TerminationSignals.h"
 #include "platform/WindowCommands.h"
+#include "update/ProgramImage.h"
+#include "update/UpdateCommands.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,8 +23,12 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include <QPointer>
+
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace tovik::platform {
 
@@ -77,10 +83,42 @@ void answerPermissions(QWebEnginePage& page)
         });
 }
 
+// The update commands' work runs on threads of its own, so the window stays responsive during a
+// download; their answers and channel messages go back through the bridge object's thread.
+update::UpdateRuntime updateRuntime(BridgeObject& bridgeObject, bool& restartRequested)
+{
+    QPointer<BridgeObject> bridge(&bridgeObject);
+    return update::UpdateRuntime{
+        [](std::function<void()> work) { std::thread(std::move(work)).detach(); },
+        [bridge](std::function<void()> work) {
+            if (bridge)
+                QMetaObject::invokeMethod(bridge.data(), [work = std::move(work)] { work(); });
+        },
+        [bridge](std::uint32_t channel, std::uint32_t index, std::string payload) {
+            if (bridge)
+                bridge->postChannelMessage(channel, index, QString::fromStdString(payload));
+        },
+        [bridge](std::uint32_t channel, std::uint32_t endIndex) {
+            if (bridge)
+                bridge->postChannelEnd(channel, endIndex);
+        },
+        // The new process starts once this one has let go of its profile (see runApplication's end).
+        [&restartRequested] {
+            restartRequested = true;
+            QApplication::exit(0);
+        },
+    };
+}
+
 }
 
 int runApplication(int argc, char** argv, const app::Configuration& configuration)
 {
+    // Read before anything can replace the executable: a restart after a package update starts
+    // the newly installed file at this path.
+    const auto programImage = update::currentProgramImage(argc, argv);
+    bool restartRequested = false;
+
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(fromView(app::kProductName));
@@ -119,6 +157,9 @@ int runApplication(int argc, char** argv, const app::Configuration& configuratio
         bridgeObject.attach(page);
         answerPermissions(*page);
         addWindowCommands(dispatcher, view);
+        update::addUpdateCommands(dispatcher, resources, update::compiledUpdateSettings(),
+            update::InstallRequest{update::InstallMode::Passive, programImage.arguments},
+            updateRuntime(bridgeObject, restartRequested));
 
         const auto& window = configuration.window;
         view.setWindowTitle(fromView(window.title));
@@ -133,6 +174,11 @@ int runApplication(int argc, char** argv, const app::Configuration& configuratio
     }
     // Pages and views must be gone before their profile.
     profile.reset();
+    if (restartRequested) {
+        if (!update::startProgram(programImage))
+            std::fprintf(stderr, "tovik: could not start %s again\n", programImage.path.c_str());
+        return 0;
+    }
     return exitCode;
 }
 

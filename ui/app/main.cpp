@@ -4,6 +4,7 @@
 #include "session/SessionStore.h"
 #include "shell/PreferencesStore.h"
 #include "shell/RootShell.h"
+#include "update/UpdateStore.h"
 
 // Starts the interface in the page: the browser's services, the document, the stores (the
 // preferences read the theme before anything is drawn; the session registers for a lost sign-in
@@ -16,6 +17,8 @@ int main()
     // Everything below lives for the program's whole life; the page never unloads the module.
     static PreferencesStore preferences;
     SessionStore& session = sessionStore();
-    static RootShell shell(dom::document().elementById("root"), session, preferences);
+    RootShellOptions options;
+    options.checkForUpdate = [] { updateStore().check(); };
+    static RootShell shell(dom::document().elementById("root"), session, preferences, std::move(options));
     return 0;
 }

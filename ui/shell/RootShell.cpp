@@ -2,6 +2,7 @@
 
 #include "session/SignInScreen.h"
 #include "shell/MainLayout.h"
+#include "update/UpdateBanner.h"
 
 namespace tovik {
 
@@ -32,7 +33,9 @@ RootShell::RootShell(const dom::Node& parent, SessionStore& session, Preferences
                 return mainLayout(m_session, m_preferences, m_state);
             }
             return {};
-        });
+        })
+        // The update banner lies over the sign-in screen and the main layout alike.
+        .show([this] { return m_session.status.get() != SessionStatus::Checking; }, [] { return updateBanner(updateStore()); });
     });
 
     runInScope(m_wiring, [this] {

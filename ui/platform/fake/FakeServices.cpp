@@ -28,6 +28,35 @@ Future<FakeHostBridge::Outcome> FakeHostBridge::invoke(const std::string& comman
     return call->reply.future();
 }
 
+std::uint32_t FakeHostBridge::openChannel(std::function<void(const nlohmann::json& payload)> handler)
+{
+    const auto id = m_nextChannel++;
+    channels.emplace(id, std::make_shared<ChannelReceiver>(std::move(handler)));
+    return id;
+}
+
+void FakeHostBridge::sendOnChannel(std::uint32_t id, std::uint32_t index, nlohmann::json payload)
+{
+    const auto it = channels.find(id);
+    if (it == channels.end())
+        return;
+    auto receiver = it->second;
+    receiver->message(index, std::move(payload));
+    if (receiver->released())
+        channels.erase(id);
+}
+
+void FakeHostBridge::endChannel(std::uint32_t id, std::uint32_t endIndex)
+{
+    const auto it = channels.find(id);
+    if (it == channels.end())
+        return;
+    auto receiver = it->second;
+    receiver->end(endIndex);
+    if (receiver->released())
+        channels.erase(id);
+}
+
 double SeededRandom::next()
 {
     if (!scripted.empty()) {

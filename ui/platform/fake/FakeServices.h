@@ -2,6 +2,7 @@
 
 #include "platform/Clipboard.h"
 #include "platform/HostBridge.h"
+#include "platform/HostChannel.h"
 #include "platform/Network.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
@@ -35,11 +36,21 @@ public:
 
     bool present() const override { return isPresent; }
     Future<Outcome> invoke(const std::string& command, nlohmann::json arguments) override;
+    std::uint32_t openChannel(std::function<void(const nlohmann::json& payload)> handler) override;
+
+    // The host's side of a channel: a message with its index, and the end notice.
+    void sendOnChannel(std::uint32_t id, std::uint32_t index, nlohmann::json payload);
+    void endChannel(std::uint32_t id, std::uint32_t endIndex);
+    std::size_t openChannelCount() const { return channels.size(); }
 
     bool isPresent { false };
     std::vector<std::shared_ptr<Call>> calls;     // every call, in order
     std::deque<std::shared_ptr<Call>> pending;    // not answered yet
     std::function<std::optional<Outcome>(const Call&)> responder;
+
+private:
+    std::uint32_t m_nextChannel { 1 };
+    std::map<std::uint32_t, std::shared_ptr<ChannelReceiver>> channels;
 };
 
 // Deterministic randomness: a fixed sequence when given one, otherwise a seeded generator.

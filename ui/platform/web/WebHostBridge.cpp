@@ -25,6 +25,15 @@ EM_JS(emscripten::EM_VAL, hostInvoke, (emscripten::EM_VAL commandHandle, emscrip
     }
 });
 
+// The host calls onChannelMessage(id, index, payloadJson) and onChannelEnd(id, endIndex); each is
+// handed to C++ as one array argument.
+EM_JS(void, hostListenOnChannels, (emscripten::EM_VAL messageHandle, emscripten::EM_VAL endHandle), {
+    var onMessage = Emval.toValue(messageHandle);
+    var onEnd = Emval.toValue(endHandle);
+    window.tovikHost.onChannelMessage = function(id, index, payload) { onMessage([id, index, String(payload)]); };
+    window.tovikHost.onChannelEnd = function(id, endIndex) { onEnd([id, endIndex]); };
+});
+
 }
 
 WebHostBridge::WebHostBridge() : m_present(hostPresent() != 0) { }
@@ -60,6 +69,49 @@ Future<Result<nlohmann::json, std::string>> WebHostBridge::invoke(const std::str
             reply.resolve(std::move(result));
     });
     return reply.future();
+}
+
+}
+
+namespace tovik::web {
+
+std::uint32_t WebHostBridge::openChannel(std::function<void(const nlohmann::json& payload)> handler)
+{
+    if (m_present && !m_onMessage) {
+        m_onMessage = std::make_unique<JsCallback>([this](val call) {
+            channelMessage(call[0].as<std::uint32_t>(), call[1].as<std::uint32_t>(), call[2].as<std::string>());
+        });
+        m_onEnd = std::make_unique<JsCallback>([this](val call) { channelEnd(call[0].as<std::uint32_t>(), call[1].as<std::uint32_t>()); });
+        hostListenOnChannels(m_onMessage->function().as_handle(), m_onEnd->function().as_handle());
+    }
+    const auto id = m_nextChannel++;
+    m_channels.emplace(id, std::make_shared<ChannelReceiver>(std::move(handler)));
+    return id;
+}
+
+void WebHostBridge::channelMessage(std::uint32_t id, std::uint32_t index, const std::string& payloadJson)
+{
+    const auto it = m_channels.find(id);
+    if (it == m_channels.end())
+        return;
+    auto payload = nlohmann::json::parse(payloadJson, nullptr, false);
+    if (payload.is_discarded())
+        payload = nullptr;
+    auto receiver = it->second;
+    receiver->message(index, std::move(payload));
+    if (receiver->released())
+        m_channels.erase(id);
+}
+
+void WebHostBridge::channelEnd(std::uint32_t id, std::uint32_t endIndex)
+{
+    const auto it = m_channels.find(id);
+    if (it == m_channels.end())
+        return;
+    auto receiver = it->second;
+    receiver->end(endIndex);
+    if (receiver->released())
+        m_channels.erase(id);
 }
 
 }

@@ -7,6 +7,7 @@
 #include "realtime/LinkSlot.h"
 #include "shell/ConversationSelection.h"
 #include "social/SocialStore.h"
+#include "update/UpdateStore.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,27 @@ TEST_F(RootShellTest, RunsTheUpdateCheckAtStartAndEverySixHours)
     shell.reset();
     fake.timers.advance(updateCheckIntervalMs);
     EXPECT_EQ(checks, 3);
+}
+
+TEST_F(RootShellTest, TheUpdateBannerLiesOverTheSignInScreenAndTheMainLayout)
+{
+    // Inside the desktop host, with no stored sign-in and 0.2.0 on offer.
+    fake.hostBridge.isPresent = true;
+    fake.hostBridge.responder = [](const FakeHostBridge::Call& call) -> std::optional<FakeHostBridge::Outcome> {
+        if (call.command == "check_for_update")
+            return nlohmann::json { { "rid", 1 }, { "currentVersion", "0.1.0" }, { "version", "0.2.0" }, { "date", nullptr },
+                { "body", nullptr }, { "rawJson", nullptr } };
+        return nlohmann::json(nullptr);
+    };
+    RootShellOptions options;
+    options.checkForUpdate = [] { updateStore().check(); };
+    start(std::move(options));
+    ASSERT_TRUE(showsSignIn());
+    EXPECT_TRUE(doc.findByText("Доступно обновление 0.2.0"));
+
+    signInThroughTheScreen();
+    ASSERT_TRUE(showsMainLayout());
+    EXPECT_TRUE(doc.findByText("Доступно обновление 0.2.0"));
 }
 
 TEST_F(RootShellTest, TheRailButtonsOpenTheirDialogsAndTheProfile)

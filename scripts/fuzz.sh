@@ -18,12 +18,11 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" > "$build.configure.log" 2>&1 \
     || { cat "$build.configure.log"; exit 1; }
 fi
-cmake --build "$build" --target fuzz_targets
-
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   for dir in fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
 fi
+cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 # Leak checking is off as in the sanitizer test build: the fakes and caches live for the process.
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1

@@ -46,7 +46,8 @@ std::optional<std::string> entryLimitFailure()
     return std::nullopt;
 }
 
-constexpr CommandOutcome kNull{true, "null"};
+// Not constexpr: clang cannot build a std::string in a constant expression.
+const CommandOutcome kNull{true, "null"};
 
 }
 

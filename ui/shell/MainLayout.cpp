@@ -1,5 +1,6 @@
 #include "shell/MainLayout.h"
 
+#include "chat/ConversationView.h"
 #include "dom/Builder.h"
 #include "shell/AvatarBadge.h"
 #include "shell/RailIcons.h"
@@ -38,6 +39,12 @@ Node profileButton(SessionStore& session, PreferencesStore& preferences)
         });
 }
 
+// What the conversation view shows beside the channel store's own fields.
+ConversationInputs conversationInputs(ShellState&)
+{
+    return {};
+}
+
 Node rail(SessionStore& session, PreferencesStore& preferences, ShellState& state)
 {
     return el("nav")
@@ -63,7 +70,7 @@ Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState
         .cls("main-layout")
         .child(rail(session, preferences, state))
         .child(el("div").cls("main-sidebar"))
-        .child(el("div").cls("main-conversation"));
+        .child(el("div").cls("main-conversation").child(conversationView(channelStore(), session, conversationInputs(state))));
 }
 
 }

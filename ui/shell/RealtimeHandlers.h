@@ -10,8 +10,9 @@ namespace tovik {
 // One incoming event and what handles it. The event "connect" is the link's own: its handler runs
 // after every accepted connection and gets a null payload.
 struct RealtimeHandler {
+    using Handle = std::function<void(const nlohmann::json& payload)>;
     std::string event;
-    std::function<void(const nlohmann::json& payload)> handle;
+    Handle handle;
 };
 
 // The handlers registered on each new link, in the order they are registered: "connect" (re-join
@@ -19,7 +20,7 @@ struct RealtimeHandler {
 // "typing:update", "call:incoming", "call:cancelled", "call:declined", "voice:snapshot",
 // "voice:participants", "friend:request:new", "friend:accepted", "connect" (reload the social
 // data). Each row lands together with the store it calls (channel, social, call, voice); rows whose
-// store is not part of the program yet are absent, so today the list is empty.
+// store is not part of the program yet are absent.
 std::vector<RealtimeHandler> realtimeHandlers();
 
 }

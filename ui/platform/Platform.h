@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clipboard.h"
 #include "platform/HostBridge.h"
 #include "platform/Http.h"
 #include "platform/Network.h"
@@ -20,6 +21,7 @@ struct Platform {
     HostBridge& hostBridge;
     RandomSource& random;
     NetworkStatus& network;
+    Clipboard& clipboard;
 };
 
 Platform& platform();

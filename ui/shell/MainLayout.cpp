@@ -3,7 +3,12 @@
 #include "chat/ConversationView.h"
 #include "dom/Builder.h"
 #include "shell/AvatarBadge.h"
+#include "shell/ConversationSelection.h"
 #include "shell/RailIcons.h"
+#include "shell/settings/SettingsDialog.h"
+#include "social/Sidebar.h"
+#include "social/SocialStore.h"
+#include "social/SpaceDialog.h"
 
 namespace tovik {
 
@@ -40,9 +45,17 @@ Node profileButton(SessionStore& session, PreferencesStore& preferences)
 }
 
 // What the conversation view shows beside the channel store's own fields.
-ConversationInputs conversationInputs(ShellState&)
+ConversationInputs conversationInputs(ShellState& state)
 {
-    return {};
+    ConversationInputs inputs;
+    inputs.peer = [&state] { return state.peer.get(); };
+    inputs.channelName = [&state] { return state.channelName.get(); };
+    inputs.presenceOf = [](const std::string& userId) {
+        const auto& presence = socialStore().presence.get();
+        auto found = presence.find(userId);
+        return found == presence.end() ? std::string("OFFLINE") : found->second;
+    };
+    return inputs;
 }
 
 Node rail(SessionStore& session, PreferencesStore& preferences, ShellState& state)
@@ -61,16 +74,41 @@ Node rail(SessionStore& session, PreferencesStore& preferences, ShellState& stat
         .child(profileButton(session, preferences));
 }
 
+Node navigationSidebar(SessionStore& session, ShellState& state)
+{
+    SidebarProps props;
+    props.openChannelId = [] { return channelStore().channelId.get(); };
+    props.select = [&state](const std::string& channelId, const std::optional<PublicUser>& peer) {
+        selectConversation(state, channelId, peer);
+    };
+    return sidebar(socialStore(), session, std::move(props));
+}
+
+// The space dialog the rail opened, above every other layer.
+Node spaceDialogLayer(ShellState& state)
+{
+    return el("div").cls("layer-space-dialog").choose([&state] { return state.dialogMode.get(); }, [&state](SpaceDialogMode mode) -> Node {
+        if (mode == SpaceDialogMode::None)
+            return {};
+        const SpaceDialogKind kind = mode == SpaceDialogMode::CreateSpace ? SpaceDialogKind::CreateSpace : SpaceDialogKind::JoinSpace;
+        return spaceDialog(socialStore(), kind, {}, [&state] { state.dialogMode.set(SpaceDialogMode::None); });
+    });
+}
+
 }
 
 Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState& state)
 {
-    // The sidebar and the conversation view take their places here as they are built.
+    // The conversation view takes its place here as it is built; the layers lie above all of it,
+    // lowest first.
     return el("div")
         .cls("main-layout")
         .child(rail(session, preferences, state))
-        .child(el("div").cls("main-sidebar"))
-        .child(el("div").cls("main-conversation").child(conversationView(channelStore(), session, conversationInputs(state))));
+        .child(navigationSidebar(session, state))
+        .child(el("div").cls("main-conversation").child(conversationView(channelStore(), session, conversationInputs(state))))
+        .show([&preferences] { return preferences.profileOpen.get(); },
+            [&session, &preferences] { return settingsDialog(session, preferences); })
+        .child(spaceDialogLayer(state));
 }
 
 }

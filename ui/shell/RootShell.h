@@ -4,6 +4,7 @@
 #include "dom/Builder.h"
 #include "platform/Timers.h"
 #include "session/SessionStore.h"
+#include "shell/PeriodActions.h"
 #include "shell/PreferencesStore.h"
 #include "shell/ShellState.h"
 #include "shell/SignedInPeriod.h"
@@ -22,7 +23,7 @@ struct RootShellOptions {
     // lives, signed in or not. Empty while the program has no update flow; nothing is scheduled then.
     std::function<void()> checkForUpdate;
     // What each signed-in period sets up: the start actions and the realtime handlers in order.
-    SignedInWiring wiring { {}, realtimeHandlers(), {} };
+    SignedInWiring wiring { periodStartActions(), realtimeHandlers(), periodEndActions() };
 };
 
 // The top of the interface, drawn into `parent` for as long as it lives: applies the theme,

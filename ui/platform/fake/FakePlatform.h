@@ -23,6 +23,7 @@ public:
     FakeHostBridge hostBridge;
     SeededRandom random;
     FakeNetwork network;
+    FakeClipboard clipboard;
 
 private:
     Platform m_platform;

@@ -1,6 +1,7 @@
 #include "platform/web/WebPlatform.h"
 
 #include "platform/Platform.h"
+#include "platform/web/WebClipboard.h"
 #include "platform/web/WebHostBridge.h"
 #include "platform/web/WebHttp.h"
 #include "platform/web/WebNetwork.h"
@@ -21,7 +22,8 @@ void installWebPlatform()
     static web::WebHostBridge hostBridge;
     static web::WebRandom random;
     static web::WebNetwork network;
-    static Platform services { http, webSockets, timers, storage, hostBridge, random, network };
+    static web::WebClipboard clipboard;
+    static Platform services { http, webSockets, timers, storage, hostBridge, random, network, clipboard };
     installPlatform(&services);
 }
 

@@ -1,0 +1,16 @@
+#include "shell/ConversationSelection.h"
+
+#include "chat/ChannelStore.h"
+
+namespace tovik {
+
+void selectConversation(ShellState& state, const std::string& channelId, const std::optional<PublicUser>& peer)
+{
+    batch([&] {
+        state.peer.set(peer);
+        state.channelName.set(peer ? peer->displayName : std::string("канал"));
+    });
+    channelStore().openChannel(channelId);
+}
+
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace tovik {
+
+// What runs first in each signed-in period: the social store's load (its failure is ignored).
+std::vector<std::function<void()>> periodStartActions();
+// What runs when a signed-in period ends: every store holding the user's data empties itself.
+std::vector<std::function<void()>> periodEndActions();
+
+}

@@ -12,6 +12,7 @@ packages=(
   libsecret-1-dev gnome-keyring libsecret-tools dbus-x11
   xvfb xauth x11-utils chromium imagemagick
   clang-14 libclang-rt-14-dev
+  librsvg2-bin
 )
 
 missing=()

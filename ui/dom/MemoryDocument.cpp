@@ -356,6 +356,14 @@ void MemoryDocument::click(const Node& handle)
         throw std::logic_error("click: the element is not in the document");
     if (insideDisabledControl(target))
         return;
+    {
+        const auto held = heldAncestry(target);
+        Event press = named("mousedown");
+        dispatchOn(target, press, true);
+        // A watcher may have taken the element out (a panel closing on a press outside it).
+        if (!target.connected())
+            return;
+    }
     MemoryNode* focusTarget = nullptr;
     for (MemoryNode* n = &target; n && !focusTarget; n = n->parent()) {
         if (isFocusable(*n))

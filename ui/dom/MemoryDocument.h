@@ -71,13 +71,15 @@ public:
     Node activeElement() const { return m_active ? m_active->handle() : Node {}; }
     bool isFocused(const Node& node) const { return m_active == &memoryNode(node); }
     static bool validationHintShown(const Node& node) { return memoryNode(node).validationHintShown(); }
+    static const std::vector<bool>& scrolledIntoView(const Node& node) { return memoryNode(node).scrolledIntoView(); }
     // Listeners still registered on the window (window-wide watchers of views).
     std::size_t windowListenerCount() const { return m_window->listenerCount(); }
     // Submissions that no view stopped (the browser would have left the page).
     int unhandledSubmits() const { return m_unhandledSubmits; }
 
     // ---- Acting as a person ----
-    // Focuses what the pointer lands on, then clicks; nothing happens on a disabled control.
+    // Presses the mouse button on the node ("mousedown", bubbling), focuses what the pointer lands
+    // on, then clicks; nothing happens on a disabled control.
     void click(const Node& node);
     // Focuses the field and types each character: a "keydown", then (unless stopped) the character
     // is added to the field's current value and "input" fires.

@@ -39,6 +39,7 @@ public:
     void setAutofocus(bool autofocus) override;
     void focus() override;
     void blur() override;
+    void scrollIntoView(bool smooth) override { m_scrolledIntoView.push_back(smooth); }
     bool checkValidity() override;
     bool reportValidity() override;
     ListenerId listen(const std::string& type, Listener listener) override;
@@ -75,6 +76,8 @@ public:
 
     // Whether the platform's validation hint is showing on this field.
     bool validationHintShown() const { return m_hintShown; }
+    // Every scrollIntoView asked of this node, in order: true for a smooth one.
+    const std::vector<bool>& scrolledIntoView() const { return m_scrolledIntoView; }
     void setValidationHintShown(bool shown) { m_hintShown = shown; }
     // Why the control is invalid ("typeMismatch", "valueMissing"), empty when valid.
     std::string validityProblem() const;
@@ -104,6 +107,7 @@ private:
     bool m_checked { false };
     bool m_autofocus { false };
     bool m_hintShown { false };
+    std::vector<bool> m_scrolledIntoView;
     std::vector<Registration> m_listeners;
 };
 

@@ -29,6 +29,7 @@ void Node::setDisabled(bool disabled) const { m_backend->setDisabled(disabled); 
 void Node::setAutofocus(bool autofocus) const { m_backend->setAutofocus(autofocus); }
 void Node::focus() const { m_backend->focus(); }
 void Node::blur() const { m_backend->blur(); }
+void Node::scrollIntoView(bool smooth) const { m_backend->scrollIntoView(smooth); }
 bool Node::checkValidity() const { return m_backend->checkValidity(); }
 bool Node::reportValidity() const { return m_backend->reportValidity(); }
 ListenerId Node::listen(const std::string& type, Listener listener) const { return m_backend->listen(type, std::move(listener)); }

@@ -71,6 +71,8 @@ public:
     void setAutofocus(bool autofocus) const;
     void focus() const;
     void blur() const;
+    // Scrolls the node's scrollable ancestors so that the node comes into view; `smooth` animates.
+    void scrollIntoView(bool smooth) const;
     // The platform's own constraint validation (e-mail fields, required fields).
     bool checkValidity() const;
     // As checkValidity, and on failure shows the platform's standard hint at the first invalid field.
@@ -106,6 +108,7 @@ public:
     virtual void setAutofocus(bool autofocus) = 0;
     virtual void focus() = 0;
     virtual void blur() = 0;
+    virtual void scrollIntoView(bool smooth) = 0;
     virtual bool checkValidity() = 0;
     virtual bool reportValidity() = 0;
     virtual ListenerId listen(const std::string& type, Listener listener) = 0;

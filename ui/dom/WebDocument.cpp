@@ -61,6 +61,13 @@ public:
     }
     void focus() override { m_node.call<void>("focus"); }
     void blur() override { m_node.call<void>("blur"); }
+    void scrollIntoView(bool smooth) override
+    {
+        val options = val::object();
+        options.set("block", std::string("end"));
+        options.set("behavior", std::string(smooth ? "smooth" : "auto"));
+        m_node.call<void>("scrollIntoView", options);
+    }
     bool checkValidity() override { return m_node.call<bool>("checkValidity"); }
     bool reportValidity() override { return m_node.call<bool>("reportValidity"); }
 

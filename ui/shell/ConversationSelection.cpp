@@ -1,5 +1,7 @@
 #include "shell/ConversationSelection.h"
 
+#include "chat/ChannelStore.h"
+
 namespace tovik {
 
 void selectConversation(ShellState& state, const std::string& channelId, const std::optional<PublicUser>& peer)
@@ -7,8 +9,8 @@ void selectConversation(ShellState& state, const std::string& channelId, const s
     batch([&] {
         state.peer.set(peer);
         state.channelName.set(peer ? peer->displayName : std::string("канал"));
-        state.openChannelId.set(channelId);
     });
+    channelStore().openChannel(channelId);
 }
 
 }

@@ -10,7 +10,7 @@ namespace tovik {
 
 // The sidebar's selection: a friend's direct-message channel with that friend as the peer, or a
 // group space's channel with none. Sets the peer and the header name ("канал" without a peer)
-// and opens the channel.
+// and opens the channel in the channel store.
 void selectConversation(ShellState& state, const std::string& channelId, const std::optional<PublicUser>& peer);
 
 }

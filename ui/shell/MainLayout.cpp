@@ -1,5 +1,6 @@
 #include "shell/MainLayout.h"
 
+#include "chat/ConversationView.h"
 #include "dom/Builder.h"
 #include "shell/AvatarBadge.h"
 #include "shell/ConversationSelection.h"
@@ -43,6 +44,20 @@ Node profileButton(SessionStore& session, PreferencesStore& preferences)
         });
 }
 
+// What the conversation view shows beside the channel store's own fields.
+ConversationInputs conversationInputs(ShellState& state)
+{
+    ConversationInputs inputs;
+    inputs.peer = [&state] { return state.peer.get(); };
+    inputs.channelName = [&state] { return state.channelName.get(); };
+    inputs.presenceOf = [](const std::string& userId) {
+        const auto& presence = socialStore().presence.get();
+        auto found = presence.find(userId);
+        return found == presence.end() ? std::string("OFFLINE") : found->second;
+    };
+    return inputs;
+}
+
 Node rail(SessionStore& session, PreferencesStore& preferences, ShellState& state)
 {
     return el("nav")
@@ -62,7 +77,7 @@ Node rail(SessionStore& session, PreferencesStore& preferences, ShellState& stat
 Node navigationSidebar(SessionStore& session, ShellState& state)
 {
     SidebarProps props;
-    props.openChannelId = [&state] { return state.openChannelId.get(); };
+    props.openChannelId = [] { return channelStore().channelId.get(); };
     props.select = [&state](const std::string& channelId, const std::optional<PublicUser>& peer) {
         selectConversation(state, channelId, peer);
     };
@@ -90,7 +105,7 @@ Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState
         .cls("main-layout")
         .child(rail(session, preferences, state))
         .child(navigationSidebar(session, state))
-        .child(el("div").cls("main-conversation"))
+        .child(el("div").cls("main-conversation").child(conversationView(channelStore(), session, conversationInputs(state))))
         .show([&preferences] { return preferences.profileOpen.get(); },
             [&session, &preferences] { return settingsDialog(session, preferences); })
         .child(spaceDialogLayer(state));

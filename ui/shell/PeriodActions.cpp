@@ -1,5 +1,6 @@
 #include "shell/PeriodActions.h"
 
+#include "chat/ChannelStore.h"
 #include "social/SocialStore.h"
 
 namespace tovik {
@@ -15,6 +16,7 @@ std::vector<std::function<void()>> periodEndActions()
 {
     return {
         [] { socialStore().clear(); },
+        [] { channelStore().clear(); },
     };
 }
 

@@ -1,11 +1,25 @@
 #include "shell/RealtimeHandlers.h"
 
+#include "api/ApiClient.h"
+#include "chat/ChannelStore.h"
 #include "realtime/Events.h"
+#include "realtime/LinkSlot.h"
 #include "social/SocialStore.h"
 
 namespace tovik {
 
 namespace {
+
+// Payloads that do not have the record's shape change nothing.
+template<class T, class Apply>
+RealtimeHandler::Handle decoded(Apply apply)
+{
+    return [apply](const nlohmann::json& payload) {
+        ApiResult<T> value = decode<T>(payload);
+        if (value.ok())
+            apply(value.value());
+    };
+}
 
 // Fetches friends, requests and spaces afresh; a failed reload leaves the lists as they were.
 void reloadSocial(const nlohmann::json&)
@@ -37,7 +51,17 @@ void applyPresence(const nlohmann::json& payload)
 std::vector<RealtimeHandler> realtimeHandlers()
 {
     return {
+        { "connect", [](const nlohmann::json&) {
+             // Back from an outage (or a first connection): the open channel's live feed again.
+             RealtimeLink* link = currentRealtimeLink();
+             if (link && channelStore().channelId.peek())
+                 link->emit(events::channelJoin, ChannelRef { *channelStore().channelId.peek() });
+         } },
+        { events::messageNew, decoded<Message>([](const Message& m) { channelStore().applyIncoming(m); }) },
+        { events::messageUpdated, decoded<Message>([](const Message& m) { channelStore().applyIncoming(m); }) },
+        { events::messageDeleted, decoded<MessageDeleted>([](const MessageDeleted& d) { channelStore().applyDeleted(d.id); }) },
         { events::presenceUpdate, applyPresence },
+        { events::typingUpdate, decoded<TypingUpdate>([](const TypingUpdate& t) { channelStore().setTyping(t.userId, t.typing); }) },
         { events::friendRequestNew, reloadSocial },
         { events::friendAccepted, reloadSocial },
         { events::friendRemoved, reloadSocial },

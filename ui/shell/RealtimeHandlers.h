@@ -10,8 +10,9 @@ namespace tovik {
 // One incoming event and what handles it. The event "connect" is the link's own: its handler runs
 // after every accepted connection and gets a null payload.
 struct RealtimeHandler {
+    using Handle = std::function<void(const nlohmann::json& payload)>;
     std::string event;
-    std::function<void(const nlohmann::json& payload)> handle;
+    Handle handle;
 };
 
 // The handlers registered on each new link, in the order they are registered: "connect" (re-join

@@ -22,6 +22,15 @@ RootShell::RootShell(const dom::Node& parent, SessionStore& session, Preferences
     , m_preferences(preferences)
     , m_options(std::move(options))
 {
+    // The open conversation's peer and name belong to the user who opened it: nothing of them
+    // stays for the next person who signs in at this computer.
+    m_options.wiring.atEnd.push_back([this] {
+        batch([this] {
+            m_state.peer.set(std::nullopt);
+            m_state.channelName.set({});
+        });
+    });
+
     m_view = std::make_unique<dom::View>(parent, [this] {
         return el("div").cls("shell").choose([this] { return m_session.status.get(); }, [this](SessionStatus status) -> dom::Node {
             switch (status) {

@@ -19,8 +19,6 @@ struct ShellState {
     Field<std::optional<PublicUser>> peer;
     // The open conversation's name for its header: the friend's display name, or "канал".
     Field<std::string> channelName;
-    // The channel chosen in the sidebar, until the channel store holds the open channel.
-    Field<std::optional<std::string>> openChannelId;
 };
 
 }

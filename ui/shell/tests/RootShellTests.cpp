@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "api/TokenKeeper.h"
+#include "chat/ChannelStore.h"
 #include "dom/MemoryDocument.h"
 #include "platform/fake/FakePlatform.h"
 #include "realtime/LinkSlot.h"
@@ -10,6 +11,8 @@
 #include "update/UpdateStore.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tovik {
 namespace {
@@ -40,6 +43,7 @@ protected:
             exchange->failTransport();
         }
         socialStore().clear();
+        channelStore().clear();
     }
 
     void start(RootShellOptions options = {}) { shell = std::make_unique<RootShell>(doc.body(), *session, *preferences, std::move(options)); }
@@ -302,11 +306,70 @@ TEST_F(RootShellTest, SelectingAConversationSetsThePeerAndTheHeaderName)
     selectConversation(state, "dm-text", boris);
     EXPECT_EQ(state.peer.peek(), boris);
     EXPECT_EQ(state.channelName.peek(), "Борис");
-    EXPECT_EQ(state.openChannelId.peek(), "dm-text");
+    EXPECT_EQ(channelStore().channelId.peek(), "dm-text");
     selectConversation(state, "c1", std::nullopt);
     EXPECT_EQ(state.peer.peek(), std::nullopt);
     EXPECT_EQ(state.channelName.peek(), "канал");
-    EXPECT_EQ(state.openChannelId.peek(), "c1");
+    EXPECT_EQ(channelStore().channelId.peek(), "c1");
+}
+
+TEST_F(RootShellTest, TheConversationChosenInTheSidebarFollowsTheLinkAndIsForgottenAtSignOut)
+{
+    const std::string anna = R"({"id":"u1","username":"anna","displayName":"Анна","avatarUrl":null,"statusText":null})";
+    const std::string boris = R"({"id":"u2","username":"boris","displayName":"Борис","avatarUrl":null,"statusText":null})";
+    serveSocial(fake.http, "[" + boris + "]",
+        R"([{"id":"s1","name":"","isDm":true,"members":[)" + anna + "," + boris + R"(],"channels":[{"id":"dm","name":"dm","type":"TEXT"}]}])");
+    auto social = fake.http.responder;
+    auto message = [&](const std::string& id, const std::string& text) {
+        return R"({"id":")" + id + R"(","channelId":"dm","authorId":"u2","author":)" + boris + R"(,"content":")" + text
+            + R"(","stickerId":null,"createdAt":"2026-01-01T09:00:00.000Z","editedAt":null})";
+    };
+    fake.http.responder = [&, social](const HttpRequest& request) -> std::optional<Result<HttpAnswer, TransportError>> {
+        if (request.url == apiBaseUrl() + "/channels/dm/messages")
+            return HttpAnswer { 200, "[" + message("m1", "из истории") + "]" };
+        return social(request);
+    };
+    start();
+    signInThroughTheScreen();
+    acceptSocket();
+    auto peer = fake.webSockets.last();
+
+    doc.click(doc.getByClass("friend-row"));
+    EXPECT_EQ(channelStore().channelId.peek(), "dm");
+    EXPECT_EQ(MemoryDocument::textOf(doc.getByClass("header-name")), "Борис");
+    EXPECT_TRUE(doc.findByText("из истории"));
+    EXPECT_TRUE(MemoryDocument::hasClass(doc.getByClass("friend-row"), "is-active")) << "the sidebar marks the open channel";
+    EXPECT_EQ(peer->sent.back(), R"(42["channel:join",{"channelId":"dm"}])");
+
+    peer->deliver(R"(42["message:new",)" + message("m2", "живьём") + "]");
+    peer->deliver(R"(42["message:new",)" + message("m2", "живьём") + "]");
+    peer->deliver(R"(42["message:new","garbage"])");
+    EXPECT_EQ(doc.allByText("живьём").size(), 1u);
+    peer->deliver(R"(42["typing:update",{"userId":"u2","channelId":"dm","typing":true}])");
+    EXPECT_TRUE(doc.findByText("печатает..."));
+    peer->deliver(R"(42["message:deleted",{"id":"m1"}])");
+    EXPECT_FALSE(doc.findByText("из истории"));
+
+    // Back from an outage, the conversation's live feed is joined again.
+    peer->drop();
+    fake.timers.advance(5000);
+    acceptSocket();
+    auto sent = fake.webSockets.last()->sent;
+    EXPECT_NE(std::find(sent.begin(), sent.end(), R"(42["channel:join",{"channelId":"dm"}])"), sent.end());
+
+    // The next person at the computer sees nothing of this conversation.
+    session->logout();
+    answer("/auth/logout", 200, "{}");
+    EXPECT_EQ(channelStore().channelId.peek(), std::nullopt);
+    EXPECT_TRUE(channelStore().messages.peek().empty());
+    EXPECT_TRUE(channelStore().typingUsers.peek().empty());
+    EXPECT_EQ(shell->state().peer.peek(), std::nullopt);
+    EXPECT_EQ(shell->state().channelName.peek(), "");
+    signInThroughTheScreen();
+    acceptSocket();
+    EXPECT_TRUE(doc.findByText("Выберите друга или канал слева"));
+    for (const std::string& frame : fake.webSockets.last()->sent)
+        EXPECT_EQ(frame.find("channel:join"), std::string::npos) << frame;
 }
 
 TEST_F(RootShellTest, TheRailsSpaceDialogLiesAboveTheMainLayoutAndClosesBackToNone)

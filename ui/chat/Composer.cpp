@@ -1,0 +1,113 @@
+#include "chat/Composer.h"
+
+#include "chat/ChatIcons.h"
+#include "chat/StickerPicker.h"
+#include "dom/Builder.h"
+#include "realtime/Events.h"
+#include "realtime/LinkSlot.h"
+#include "session/TextRules.h"
+
+namespace tovik {
+
+using dom::el;
+using dom::Event;
+using dom::Node;
+
+namespace {
+
+// The signed-in user as a message's author, or none.
+std::optional<PublicUser> author(SessionStore& session)
+{
+    const std::optional<User>& user = session.user.peek();
+    if (!user)
+        return std::nullopt;
+    return PublicUser { user->id, user->username, user->displayName, user->avatarUrl, std::nullopt };
+}
+
+void draftChanged(ChannelStore& channels, ComposerState& state, std::string text)
+{
+    state.draft.set(std::move(text));
+    const std::optional<std::string>& open = channels.channelId.peek();
+    if (!open)
+        return;
+    RealtimeLink* link = currentRealtimeLink();
+    if (link)
+        link->emit(events::typingStart, ChannelRef { *open });
+    state.typingStop.start(typingStopDelayMs, [link, channel = *open] {
+        // Only on the link the typing began on, and only while it is still the program's link.
+        if (link && currentRealtimeLink() == link)
+            link->emit(events::typingStop, ChannelRef { channel });
+    });
+}
+
+void submit(ChannelStore& channels, SessionStore& session, ComposerState& state)
+{
+    std::optional<PublicUser> from = author(session);
+    if (!from || trimText(state.draft.peek()).empty())
+        return;
+    std::string text = state.draft.peek();
+    state.draft.set({});
+    RealtimeLink* link = currentRealtimeLink();
+    if (link && channels.channelId.peek())
+        link->emit(events::typingStop, ChannelRef { *channels.channelId.peek() });
+    channels.send(std::move(text), std::move(*from));
+}
+
+void sendSticker(ChannelStore& channels, SessionStore& session, ComposerState& state, const std::string& stickerId)
+{
+    state.pickerOpen.set(false);
+    if (std::optional<PublicUser> from = author(session))
+        channels.send({}, std::move(*from), stickerId);
+}
+
+}
+
+dom::Node composer(ChannelStore& channels, SessionStore& session, ComposerState& state)
+{
+    Node field = el("input")
+                     .cls("composer-input")
+                     .attr("type", "text")
+                     .attr("placeholder", "Написать сообщение...")
+                     .attr("aria-label", "Написать сообщение...")
+                     .bindValue([&state] { return state.draft.get(); })
+                     .node();
+    dom::on(field, "input", [&channels, &state, field](Event&) { draftChanged(channels, state, field.value()); });
+    dom::on(field, "keydown", [&channels, &session, &state](Event& event) {
+        // Enter while an input method is composing picks the candidate; it is not a send.
+        if (event.key != "Enter" || event.shiftKey || event.isComposing)
+            return;
+        event.preventDefault();
+        submit(channels, session, state);
+    });
+
+    Node stickerButton = el("button")
+                             .cls("composer-button sticker-button")
+                             .attr("type", "button")
+                             .attr("title", "Стикеры")
+                             .attr("aria-label", "Стикеры")
+                             .bindClass("is-open", [&state] { return state.pickerOpen.get(); })
+                             .child(smileyIcon(17))
+                             .onClick([&state] { state.pickerOpen.set(!state.pickerOpen.peek()); })
+                             .node();
+
+    return el("div")
+        .cls("composer")
+        .child(el("div")
+                   .cls("composer-row")
+                   .child(field)
+                   .child(stickerButton)
+                   .child(el("button")
+                              .cls("composer-button")
+                              .attr("type", "button")
+                              .attr("title", "Отправить")
+                              .attr("aria-label", "Отправить")
+                              .bindDisabled([&state] { return trimText(state.draft.get()).empty(); })
+                              .child(paperPlaneIcon(17))
+                              .onClick([&channels, &session, &state] { submit(channels, session, state); })))
+        .show([&state] { return state.pickerOpen.get(); }, [&channels, &session, &state, stickerButton] {
+            return stickerPicker([&channels, &session, &state](const std::string& id) { sendSticker(channels, session, state, id); },
+                [&state] { state.pickerOpen.set(false); }, { stickerButton });
+        });
+}
+
+}

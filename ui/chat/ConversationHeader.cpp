@@ -1,0 +1,99 @@
+#include "chat/ConversationHeader.h"
+
+#include "chat/ChatIcons.h"
+#include "dom/Builder.h"
+#include "shell/AvatarBadge.h"
+
+#include <tuple>
+
+namespace tovik {
+
+using dom::El;
+using dom::el;
+using dom::Node;
+
+std::string presenceCaption(const std::string& status)
+{
+    std::optional<Presence> presence = presenceFromText(status);
+    if (!presence)
+        return status;
+    switch (*presence) {
+    case Presence::Online:
+        return "Online";
+    case Presence::Idle:
+        return "Не на месте";
+    case Presence::Dnd:
+        return "Не беспокоить";
+    case Presence::Offline:
+        break;
+    }
+    return "Offline";
+}
+
+namespace {
+
+El headerButton(const std::string& title, Node icon)
+{
+    return el("button").cls("header-button").attr("type", "button").attr("title", title).attr("aria-label", title).child(icon);
+}
+
+Node peerTitle(ChannelStore& channels, const ConversationInputs& inputs, const PublicUser& peer)
+{
+    auto presence = [presenceOf = inputs.presenceOf, id = peer.id] { return presenceOf ? presenceOf(id) : std::string("OFFLINE"); };
+    El badge = el("div").cls("header-badge");
+    badge.choose(presence, [peer](const std::string& status) {
+        return avatarBadge({ peer.id, peer.displayName, presenceFromText(status) }, 36, true);
+    });
+    return el("div")
+        .cls("header-peer")
+        .child(badge)
+        .child(el("div")
+                   .cls("header-names")
+                   .child(el("div").cls("header-name").text(peer.displayName))
+                   .child(el("div").cls("header-subtitle").bindText([&channels, presence, id = peer.id]() -> std::string {
+                       const auto& typing = channels.typingUsers.get();
+                       auto found = typing.find(id);
+                       if (found != typing.end() && found->second)
+                           return "печатает...";
+                       return presenceCaption(presence());
+                   })));
+}
+
+Node callButton(const CallControl& call)
+{
+    auto inCall = [call] { return call.inCall && call.inCall(); };
+    return headerButton("Голосовой звонок", phoneIcon(17))
+        .cls("call-button")
+        .bindAttr("title", [inCall]() -> std::optional<std::string> { return inCall() ? "Вы в звонке" : "Голосовой звонок"; })
+        .bindAttr("aria-label", [inCall]() -> std::optional<std::string> { return inCall() ? "Вы в звонке" : "Голосовой звонок"; })
+        .bindClass("is-in-call", inCall)
+        .bindDisabled([call] { return !call.available || !call.available(); })
+        .onClick([call] {
+            if (call.start)
+                call.start();
+        });
+}
+
+}
+
+dom::Node conversationHeader(ChannelStore& channels, const ConversationInputs& inputs)
+{
+    El title = el("div").cls("header-title");
+    title.choose([peer = inputs.peer] { return peer ? peer() : std::nullopt; },
+        [&channels, inputs](const std::optional<PublicUser>& peer) -> Node {
+            if (peer)
+                return peerTitle(channels, inputs, *peer);
+            return el("div").cls("header-name").bindText([name = inputs.channelName] { return "#" + (name ? name() : std::string()); });
+        });
+    return el("header")
+        .cls("conversation-header")
+        .child(title)
+        .child(el("div")
+                   .cls("header-actions")
+                   .child(callButton(inputs.call))
+                   .child(headerButton("Видеозвонок — будет позже", videoCameraIcon(17)))
+                   .child(headerButton("Демонстрация экрана — Фаза 4", screenShareIcon(17)))
+                   .child(headerButton("Ещё", moreIcon(17))));
+}
+
+}

@@ -1,0 +1,57 @@
+#include "chat/StickerPicker.h"
+
+#include "chat/StickerCatalogue.h"
+#include "dom/Builder.h"
+
+#include <memory>
+#include <utility>
+
+namespace tovik {
+
+using dom::El;
+using dom::el;
+using dom::Event;
+using dom::Node;
+
+dom::Node stickerPicker(std::function<void(const std::string& stickerId)> pick, std::function<void()> close,
+    std::vector<dom::Node> exempt)
+{
+    // A press travels from the element pressed up to the window. Presses inside the panel (or on
+    // an exempt control) mark themselves on the way, so the window's watcher knows to leave them.
+    auto pressInside = std::make_shared<bool>(false);
+    auto markInside = [pressInside](Event&) { *pressInside = true; };
+
+    El grid = el("div").cls("sticker-grid");
+    for (const Sticker& sticker : stickerCatalogue) {
+        std::string id(sticker.id);
+        std::string label(sticker.label);
+        grid.child(el("button")
+                       .cls("sticker-cell")
+                       .attr("type", "button")
+                       .attr("title", label)
+                       .child(el("img").attr("src", stickerImagePath(id)).attr("alt", label).attr("draggable", "false"))
+                       .onClick([pick, id] { pick(id); }));
+    }
+    El panel = el("div")
+                   .cls("sticker-picker")
+                   .attr("role", "dialog")
+                   .attr("aria-label", "Стикеры")
+                   .on("mousedown", markInside)
+                   .child(el("div").cls("sticker-caption").text("Стикеры"))
+                   .child(grid);
+
+    for (const Node& control : exempt)
+        dom::on(control, "mousedown", markInside);
+    dom::onWindow("mousedown", [pressInside, close](Event&) {
+        if (std::exchange(*pressInside, false))
+            return;
+        close();
+    });
+    dom::onWindow("keydown", [close](Event& event) {
+        if (event.key == "Escape")
+            close();
+    });
+    return panel;
+}
+
+}

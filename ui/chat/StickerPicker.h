@@ -1,0 +1,18 @@
+#pragma once
+
+#include "dom/Node.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tovik {
+
+// The panel of the twenty stickers above the composer. A press on a cell calls `pick` with the
+// sticker's id. While shown it watches the whole window: a mouse press outside the panel calls
+// `close`, except on the `exempt` controls (the composer's sticker button, whose own press
+// toggles the picker), and so does Escape anywhere. The watchers go with the panel.
+dom::Node stickerPicker(std::function<void(const std::string& stickerId)> pick, std::function<void()> close,
+    std::vector<dom::Node> exempt);
+
+}

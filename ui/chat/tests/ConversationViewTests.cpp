@@ -1,0 +1,206 @@
+#include "chat/tests/ViewFixture.h"
+
+namespace tovik {
+namespace {
+
+using ConversationViewTest = ViewFixture;
+
+TEST_F(ConversationViewTest, WithoutAnOpenChannelOnlyTheHintShows)
+{
+    show();
+    EXPECT_TRUE(doc.findByText("Выберите друга или канал слева"));
+    EXPECT_FALSE(doc.findByPlaceholder("Написать сообщение..."));
+    EXPECT_FALSE(doc.findByClass("conversation-header"));
+}
+
+TEST_F(ConversationViewTest, TheHeaderShowsThePeersPresenceOrTypingAndExpiresBackToPresence)
+{
+    presence.set({ { "u2", "DND" } });
+    openWithBoris();
+    EXPECT_FALSE(doc.findByText("Выберите друга или канал слева"));
+    EXPECT_TRUE(doc.findByText("Борис"));
+    Node subtitle = doc.getByClass("header-subtitle");
+    EXPECT_EQ(MemoryDocument::textOf(subtitle), "Не беспокоить");
+
+    store.setTyping("u2", true);
+    EXPECT_EQ(MemoryDocument::textOf(subtitle), "печатает...");
+    // Somebody else typing is not the peer typing.
+    store.setTyping("u3", true);
+    fake.timers.advance(4999);
+    EXPECT_EQ(MemoryDocument::textOf(subtitle), "печатает...");
+    fake.timers.advance(1);
+    EXPECT_EQ(MemoryDocument::textOf(subtitle), "Не беспокоить");
+
+    presence.set({});
+    EXPECT_EQ(MemoryDocument::textOf(subtitle), "Offline");
+    presence.set({ { "u2", "ONLINE" } });
+    EXPECT_EQ(MemoryDocument::textOf(subtitle), "Online");
+    presence.set({ { "u2", "IDLE" } });
+    EXPECT_EQ(MemoryDocument::textOf(subtitle), "Не на месте");
+}
+
+TEST_F(ConversationViewTest, AGroupChannelShowsItsNameAndNoSubtitle)
+{
+    ConversationInputs inputs;
+    inputs.channelName = [] { return std::string("канал"); };
+    show(std::move(inputs));
+    openAndLoad("c1");
+    EXPECT_TRUE(doc.findByText("#канал"));
+    EXPECT_FALSE(doc.findByClass("header-subtitle"));
+    store.setTyping("u2", true);
+    EXPECT_FALSE(doc.findByText("печатает..."));
+}
+
+TEST_F(ConversationViewTest, TheCallButtonIsDisabledUntilAVoiceSessionIsHandedIn)
+{
+    show();
+    openAndLoad("c1");
+    Node call = doc.getByTitle("Голосовой звонок");
+    EXPECT_TRUE(MemoryDocument::isDisabled(call));
+    // The placeholders are there and do nothing.
+    for (const char* title : { "Видеозвонок — будет позже", "Демонстрация экрана — Фаза 4", "Ещё" })
+        doc.click(doc.getByTitle(title));
+    view.reset();
+
+    Field<bool> available { false };
+    Field<bool> inCall { false };
+    int presses = 0;
+    ConversationInputs inputs;
+    inputs.call = { [&] { return available.get(); }, [&] { return inCall.get(); }, [&] { ++presses; } };
+    show(std::move(inputs));
+    call = doc.getByTitle("Голосовой звонок");
+    EXPECT_TRUE(MemoryDocument::isDisabled(call));
+    available.set(true);
+    doc.click(call);
+    EXPECT_EQ(presses, 1);
+    inCall.set(true);
+    EXPECT_EQ(MemoryDocument::attribute(call, "title"), "Вы в звонке");
+    EXPECT_TRUE(MemoryDocument::hasClass(call, "is-in-call"));
+}
+
+TEST_F(ConversationViewTest, TheListShowsLoadingThenEmptyThenBubblesAndScrollsOnlyWhenTheCountChanges)
+{
+    show();
+    connect();
+    store.openChannel("c1");
+    EXPECT_TRUE(doc.findByText("Загрузка..."));
+    answerHistory("c1", json::array());
+    EXPECT_FALSE(doc.findByText("Загрузка..."));
+    EXPECT_TRUE(doc.findByText("Сообщений пока нет — напишите первое"));
+    fake.timers.runDue();
+    Node end = doc.getByClass("message-list-end");
+    std::size_t scrolls = MemoryDocument::scrolledIntoView(end).size();
+
+    store.applyIncoming(message("m1", "c1", boris, "первое"));
+    store.send("второе", anna);
+    EXPECT_FALSE(doc.findByText("Сообщений пока нет — напишите первое"));
+    ASSERT_EQ(bubbles().size(), 2u);
+    EXPECT_TRUE(doc.findByText("первое"));
+    // Two changes of the count in one task: one smooth scroll once the list is drawn.
+    fake.timers.runDue();
+    EXPECT_EQ(MemoryDocument::scrolledIntoView(end).size(), scrolls + 1);
+    EXPECT_TRUE(MemoryDocument::scrolledIntoView(end).back());
+
+    // Confirmation keeps the count: no scroll.
+    acknowledge({ { "message", storedFromLastSend("m2", anna) } });
+    fake.timers.runDue();
+    EXPECT_EQ(MemoryDocument::scrolledIntoView(end).size(), scrolls + 1);
+    EXPECT_EQ(bubbles().size(), 2u);
+    store.applyDeleted("m1");
+    fake.timers.runDue();
+    EXPECT_EQ(MemoryDocument::scrolledIntoView(end).size(), scrolls + 2);
+
+    // The history of a channel just opened jumps to its end rather than gliding there.
+    openAndLoad("c2", json::array({ messageJson("m7", "c2", boris, "история") }));
+    fake.timers.runDue();
+    EXPECT_EQ(MemoryDocument::scrolledIntoView(end).size(), scrolls + 3);
+    EXPECT_FALSE(MemoryDocument::scrolledIntoView(end).back());
+}
+
+TEST_F(ConversationViewTest, EachKeystrokeSignalsTypingAndOneStopFollowsTwoSecondsAfterTheLast)
+{
+    openWithBoris();
+    doc.type(field(), "п");
+    fake.timers.advance(1000);
+    doc.type(field(), "р");
+    EXPECT_EQ(sentEvents("typing:start"), (std::vector<json> { { { "channelId", "dm" } }, { { "channelId", "dm" } } }));
+    fake.timers.advance(1999);
+    EXPECT_TRUE(sentEvents("typing:stop").empty());
+    fake.timers.advance(1);
+    EXPECT_EQ(sentEvents("typing:stop"), (std::vector<json> { { { "channelId", "dm" } } }));
+
+    // The wait started in one channel reports that channel after a switch; the draft stays.
+    doc.type(field(), "и");
+    openAndLoad("other");
+    fake.timers.advance(2000);
+    EXPECT_EQ(sentEvents("typing:stop").back(), (json { { "channelId", "dm" } }));
+    EXPECT_EQ(field().value(), "при");
+}
+
+TEST_F(ConversationViewTest, EnterSendsTheDraftAndStopsTypingAtOnceButBlankDraftsAndShiftEnterDoNothing)
+{
+    openWithBoris();
+    Node send = doc.getByTitle("Отправить");
+    EXPECT_TRUE(MemoryDocument::isDisabled(send));
+    doc.type(field(), "   ");
+    EXPECT_TRUE(MemoryDocument::isDisabled(send));
+    pressKey(field(), "Enter");
+    EXPECT_EQ(field().value(), "   ");
+    EXPECT_TRUE(sentEvents("message:send").empty());
+    EXPECT_TRUE(sentEvents("typing:stop").empty());
+
+    doc.clear(field());
+    doc.type(field(), " привет ");
+    EXPECT_FALSE(MemoryDocument::isDisabled(send));
+    pressKey(field(), "Enter", true);
+    EXPECT_EQ(field().value(), " привет ");
+    EXPECT_TRUE(sentEvents("message:send").empty());
+
+    pressKey(field(), "Enter");
+    EXPECT_EQ(field().value(), "");
+    EXPECT_TRUE(MemoryDocument::isDisabled(send));
+    EXPECT_EQ(sentEvents("typing:stop").size(), 1u);
+    ASSERT_EQ(sentEvents("message:send").size(), 1u);
+    EXPECT_EQ(sentEvents("message:send")[0]["content"], "привет");
+    // The keystroke wait was not cancelled: a second stop follows it.
+    fake.timers.advance(2000);
+    EXPECT_EQ(sentEvents("typing:stop").size(), 2u);
+
+    doc.type(field(), "кнопкой");
+    doc.click(send);
+    EXPECT_EQ(sentEvents("message:send").back()["content"], "кнопкой");
+}
+
+TEST_F(ConversationViewTest, AFailedMessageOffersRetryAndDiscard)
+{
+    openWithBoris();
+    doc.type(field(), "не дошло");
+    pressKey(field(), "Enter");
+    doc.type(field(), "тоже не дошло");
+    pressKey(field(), "Enter");
+    auto sending = doc.allByClass("is-sending");
+    EXPECT_EQ(sending.size(), 2u);
+    fake.timers.advance(10'000);
+    EXPECT_TRUE(doc.allByClass("is-sending").empty());
+    ASSERT_EQ(doc.allByClass("is-failed").size(), 2u);
+    ASSERT_EQ(doc.allByText("Не отправлено").size(), 2u);
+    json firstPayload = sentEvents("message:send")[0];
+
+    doc.click(doc.allByText("Повторить")[0]);
+    EXPECT_EQ(sentEvents("message:send").back(), firstPayload);
+    EXPECT_EQ(doc.allByClass("is-sending").size(), 1u);
+    acknowledge({ { "message", storedFromLastSend("m1", anna) } });
+    EXPECT_EQ(doc.allByClass("is-failed").size(), 1u);
+    EXPECT_EQ(bubbles().size(), 2u);
+
+    std::size_t sent = peer()->sent.size();
+    std::size_t requests = fake.http.sent.size();
+    doc.click(doc.getByText("Удалить"));
+    EXPECT_EQ(bubbles().size(), 1u);
+    EXPECT_FALSE(doc.findByText("тоже не дошло"));
+    EXPECT_EQ(peer()->sent.size(), sent);
+    EXPECT_EQ(fake.http.sent.size(), requests);
+}
+
+}
+}

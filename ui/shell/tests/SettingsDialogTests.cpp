@@ -74,7 +74,8 @@ TEST_F(SettingsDialogTest, ClosesOnTheDimmingLayerOrTheCrossAndReopensOnTheProfi
     doc().pressKey(doc().getByClass("settings-panel"), "Escape");
     EXPECT_TRUE(dialogShown());
     // A press that starts inside the panel and ends outside is no press on the layer.
-    dom::Event down { "mousedown" };
+    dom::Event down;
+    down.type = "mousedown";
     doc().dispatch(doc().getByText("Учётная запись"), down);
     doc().click(doc().getByClass("settings-layer"));
     EXPECT_TRUE(dialogShown());

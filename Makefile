@@ -6,12 +6,13 @@ BUILD := $(ROOT)/build
 WASM_BUILD := $(BUILD)/wasm
 NATIVE_BUILD := $(BUILD)/native
 SANITIZE_BUILD := $(BUILD)/ui-sanitize
+WINDOWS_BUILD := $(BUILD)/windows
 JOBS ?= $(shell nproc)
 SERVICE_PORT ?= 8787
 export SERVICE_PORT
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: setup wasm native sanitize build run test test-unit test-service test-e2e bench clean
+.PHONY: setup wasm native sanitize windows windows-test build run test test-unit test-service test-e2e bench clean
 
 setup:
 	@scripts/setup.sh
@@ -37,10 +38,20 @@ sanitize: setup
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
+# The host's Windows layers, cross-built with mingw-w64 from the same sources, and their tests
+# under Wine (the program itself needs WebView2, which has no build here).
+windows: setup
+	@[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/MingwW64.cmake
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+windows-test: windows
+	@scripts/windows-test.sh $(WINDOWS_BUILD)
+
 run: build
 	@scripts/run.sh
 
-test: build sanitize
+test: build sanitize windows
 	@scripts/test.sh
 
 bench: build

@@ -10,6 +10,7 @@ packages=(
   libbrotli-dev brotli nlohmann-json3-dev libgtest-dev googletest libsodium-dev
   libsecret-1-dev gnome-keyring libsecret-tools dbus-x11
   xvfb xauth x11-utils chromium imagemagick
+  mingw-w64 wine64 wine nsis wixl
 )
 
 missing=()

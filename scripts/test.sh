@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: native unit and host tests (CTest), the reference service's suites, and the
-# end-to-end suites against the real WebAssembly build in Chromium.
+# Runs every test: native unit and host tests (CTest), the host's Windows layers under Wine, the
+# reference service's suites, and the end-to-end suites against the real WebAssembly build in
+# Chromium.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
@@ -17,6 +18,9 @@ if [[ -d build/ui-sanitize ]]; then
   # Leak checking is off: stores and the program's long-lived effects live as long as the process.
   run "interface tests under sanitizers" env ASAN_OPTIONS=detect_leaks=0 \
     ctest --test-dir build/ui-sanitize --output-on-failure -j 2 --timeout 300
+fi
+if [[ -d build/windows ]]; then
+  run "Windows layers under Wine" scripts/windows-test.sh build/windows
 fi
 if compgen -G "service/test/*.test.js" > /dev/null; then
   run "reference service" node --test --test-concurrency=1 service/test/

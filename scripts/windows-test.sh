@@ -2,9 +2,11 @@
 # Runs the Windows layers' tests (build/windows, cross-built by `make windows`) under Wine, in one
 # private prefix that exists only for this run: booted once, shared by every test program, removed
 # at the end. No display is needed.
+# Usage: scripts/windows-test.sh [build folder] [further ctest arguments, e.g. -V -R layers]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/windows}
+shift || true
 
 scratch=$(mktemp -d -t tovik-wine.XXXXXX)
 export WINEPREFIX=$scratch/prefix WINEARCH=win64 WINEDEBUG=-all
@@ -22,6 +24,7 @@ trap finish EXIT
 
 wineboot --init 2> /dev/null
 wineserver -w
-ctest --test-dir "$build" --output-on-failure --timeout 600 ${TOVIK_CTEST_ARGS:-}
-# Programs the tests started (installers, handlers) finish before the prefix goes.
-wineserver -w
+ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
+# Programs the tests started (installers, handlers) may finish before the prefix goes; ones that
+# hang are stopped with the rest.
+timeout 300 wineserver -w || true

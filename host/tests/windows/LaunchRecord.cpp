@@ -51,10 +51,10 @@ LaunchRecord::~LaunchRecord()
     SetEnvironmentVariableW(L"TOVIK_LAUNCH_RECORD", nullptr);
 }
 
-bool awaitFile(const std::wstring& path, std::chrono::seconds limit)
+bool awaitCondition(const std::function<bool()>& condition, std::chrono::seconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

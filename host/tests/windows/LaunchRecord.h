@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ private:
     std::wstring path_;
 };
 
-// The command line a started program recorded (record_launch.exe, or an installer written to do
+// The command line a started program recorded (see RecordCommandLine.h; the test installer does
 // the same) in a file of its own: the file's path is handed to programs started from now on
 // through TOVIK_LAUNCH_RECORD.
 class LaunchRecord {
@@ -42,8 +43,8 @@ private:
     std::wstring path_;
 };
 
-// Waits until the file exists, polling; false when the limit passed first.
-bool awaitFile(const std::wstring& path, std::chrono::seconds limit);
+// Waits until the condition holds, polling; false when the limit passed first.
+bool awaitCondition(const std::function<bool()>& condition, std::chrono::seconds limit);
 
 // UTF-16 to UTF-8, for readable failure messages.
 std::string utf8(const std::wstring& text);

@@ -6,12 +6,13 @@ BUILD := $(ROOT)/build
 WASM_BUILD := $(BUILD)/wasm
 NATIVE_BUILD := $(BUILD)/native
 SANITIZE_BUILD := $(BUILD)/ui-sanitize
+WINDOWS_BUILD := $(BUILD)/windows
 JOBS ?= $(shell nproc)
 SERVICE_PORT ?= 8787
 export SERVICE_PORT
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: setup wasm native sanitize build package run test test-unit test-service test-e2e bench fuzz clean
+.PHONY: setup wasm native sanitize windows windows-test build package run test test-unit test-service test-e2e bench fuzz clean
 
 setup:
 	@scripts/setup.sh
@@ -53,10 +54,20 @@ sanitize: setup
 fuzz: setup
 	@scripts/fuzz.sh
 
+# The host's Windows layers, cross-built with mingw-w64 from the same sources, and their tests
+# under Wine (the program itself needs WebView2, which has no build here).
+windows: setup
+	@[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/MingwW64.cmake
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+windows-test: windows
+	@scripts/windows-test.sh $(WINDOWS_BUILD)
+
 run: build
 	@scripts/run.sh
 
-test: build sanitize
+test: build sanitize windows
 	@scripts/test.sh
 
 bench: build

@@ -1,7 +1,8 @@
-# nlohmann/json for both compilers. Under em++ the system include dir must never be on the path
-# (glibc headers would leak in), so a private directory holds only a link to the library's headers.
+# nlohmann/json for every compiler. Under em++ and mingw-w64 the system include dir must never be on
+# the path (glibc headers would leak in), so a private directory holds only a link to the library's
+# headers.
 add_library(tovik_json INTERFACE)
-if(EMSCRIPTEN)
+if(EMSCRIPTEN OR CMAKE_CROSSCOMPILING)
   set(_json_dir ${CMAKE_BINARY_DIR}/json-include)
   file(MAKE_DIRECTORY ${_json_dir})
   file(CREATE_LINK /usr/include/nlohmann ${_json_dir}/nlohmann SYMBOLIC)

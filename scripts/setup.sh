@@ -13,6 +13,7 @@ packages=(
   xvfb xauth x11-utils chromium imagemagick
   clang-14 libclang-rt-14-dev
   librsvg2-bin
+  mingw-w64 wine64 wine nsis wixl
 )
 
 missing=()

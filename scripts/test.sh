@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: native unit and host tests (CTest), the reference service's suites, and the
-# end-to-end suites against the real WebAssembly build in Chromium.
+# Runs every test: native unit and host tests (CTest), the host's Windows layers under Wine, the
+# reference service's suites, and the end-to-end suites against the real WebAssembly build in
+# Chromium.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
@@ -21,6 +22,9 @@ fi
 # Each fuzz target over its committed corpus (inputs that once crashed included) and a few seconds
 # more, so a regression in a decoder fails here.
 run "fuzz targets" scripts/fuzz.sh --check
+if [[ -d build/windows ]]; then
+  run "Windows layers under Wine" scripts/windows-test.sh build/windows
+fi
 if compgen -G "service/test/*.test.js" > /dev/null; then
   run "reference service" node --test --test-concurrency=1 service/test/
 fi

@@ -1,7 +1,7 @@
 #include "platform/AppPage.h"
 
 #include "bridge/AppOrigin.h"
-#include "platform/WindowCommands.h"
+#include "bridge/ExternalOpener.h"
 
 namespace tovik::platform {
 
@@ -12,7 +12,7 @@ bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMa
     case bridge::Navigation::Allow:
         return true;
     case bridge::Navigation::OpenExternally:
-        openExternally(address);
+        bridge::openExternally(address);
         return false;
     case bridge::Navigation::Refuse:
         return false;

@@ -1,11 +1,9 @@
 #include "platform/WindowCommands.h"
 
 #include "bridge/Arguments.h"
-#include "bridge/ExternalLinks.h"
+#include "bridge/ExternalOpener.h"
 
-#include <QDesktopServices>
 #include <QPointer>
-#include <QUrl>
 #include <QWidget>
 
 namespace tovik::platform {
@@ -33,21 +31,10 @@ void addExternalOpener(bridge::CommandDispatcher& dispatcher)
         const auto url = bridge::stringArgument(arguments, "open_external", "url");
         if (const auto* error = std::get_if<std::string>(&url))
             return responder.reject(*error);
-        const auto& address = *std::get<const std::string*>(url);
-        if (!bridge::opensExternally(address))
-            return responder.reject("open_external: only http, https, mailto and tel addresses may be opened");
-        if (!openExternally(address))
-            return responder.reject("open_external: no handler opened " + address);
+        if (const auto failure = bridge::openExternally(*std::get<const std::string*>(url)))
+            return responder.reject("open_external: " + *failure);
         responder.resolve("null");
     });
-}
-
-bool openExternally(const std::string& address)
-{
-    if (!bridge::opensExternally(address))
-        return false;
-    const QUrl parsed(QString::fromStdString(address), QUrl::StrictMode);
-    return parsed.isValid() && QDesktopServices::openUrl(parsed);
 }
 
 }

@@ -1,4 +1,5 @@
 // Runs under with-keyring.sh: a private session bus with gnome-keyring's Secret Service.
+#include "CredentialCommandTable.h"
 #include "credentials/CredentialStore.h"
 #include "credentials/RefreshTokenCommands.h"
 #include "credentials/Utf16.h"
@@ -50,6 +51,24 @@ TEST_F(Keyring, CommandsRoundTripThroughTheDaemon)
     EXPECT_EQ(commands.load().text, "null");
     EXPECT_EQ(store->read(kTarget, kCredTypeGeneric, blob)->code, kErrorNotFound);
     EXPECT_EQ(store->remove(kTarget, kCredTypeGeneric)->code, kErrorNotFound);
+}
+
+TEST_F(Keyring, PassesTheTableEveryBackendPasses)
+{
+    runCredentialCommandTable(*store, {[&]() -> std::optional<std::string> {
+                                           SecretBytes blob;
+                                           if (store->read(kTarget, kCredTypeGeneric, blob))
+                                               return std::nullopt;
+                                           return std::string(blob.begin(), blob.end());
+                                       },
+                                          [&](const std::string& blob) {
+                                              // The same item another build of the program would write.
+                                              CredentialRecord record;
+                                              record.targetName = std::u16string(kTarget);
+                                              record.userName = u"refresh-token";
+                                              record.blob.assign(blob.begin(), blob.end());
+                                              ASSERT_FALSE(store->write(record));
+                                          }});
 }
 
 TEST_F(Keyring, EmptyAndLongestTokensKeepTheirBytes)

@@ -1,3 +1,4 @@
+#include "CredentialCommandTable.h"
 #include "credentials/CredentialErrors.h"
 #include "credentials/CredentialStoreMemory.h"
 #include "credentials/RefreshTokenCommands.h"
@@ -38,6 +39,17 @@ TEST_F(RefreshToken, NothingStoredLoadsNullAndClearsTwice)
     const auto again = commands.clear();
     EXPECT_TRUE(again.ok);
     EXPECT_EQ(again.text, "null");
+}
+
+TEST_F(RefreshToken, PassesTheTableEveryBackendPasses)
+{
+    runCredentialCommandTable(store, {[&]() -> std::optional<std::string> {
+                                          const auto* entry = store.entry(kTarget);
+                                          if (!entry)
+                                              return std::nullopt;
+                                          return std::string(entry->blob.begin(), entry->blob.end());
+                                      },
+                                         [&](const std::string& blob) { plant(SecretBytes(blob.begin(), blob.end())); }});
 }
 
 TEST_F(RefreshToken, ThreeLettersMakeASixByteBlobInTheWindowsRecord)

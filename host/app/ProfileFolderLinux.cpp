@@ -2,7 +2,14 @@
 
 #include "app/AppIdentity.h"
 
+#include <cstdlib>
+
 namespace tovik::app {
+
+std::optional<std::string> profileFolder()
+{
+    return profileFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
 
 std::optional<std::string> profileFolder(const char* xdgDataHome, const char* home)
 {

@@ -18,9 +18,12 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" > "$build.configure.log" 2>&1 \
     || { cat "$build.configure.log"; exit 1; }
 fi
+# The interface's targets (realtime_frames, api_answers) are run only when named: clang 14 stops
+# on the interface's coroutines under the sanitizers ("Cannot represent a difference across
+# sections"), so they do not build yet.
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  for dir in fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
+  targets=(bridge_arguments credential_blob request_head)
 fi
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 

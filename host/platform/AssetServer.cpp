@@ -76,19 +76,26 @@ void AssetServer::accept()
 
 void AssetServer::evictLongestIdle()
 {
-    QTcpSocket* oldest = nullptr;
-    qint64 longest = -1;
+    // First a connection stuck in the middle of a request head, then one whose client does not
+    // read its answers, and only then the one idle for longest: the web view's own connections
+    // are never in the first two groups, so a flood of new connections cannot push them out.
+    QTcpSocket* chosen = nullptr;
+    int chosenRank = -1;
+    qint64 chosenAge = -1;
     for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-        if (it->lastActivity.elapsed() > longest) {
-            longest = it->lastActivity.elapsed();
-            oldest = it.key();
+        const int rank = !it->received.isEmpty() ? 2 : it.key()->bytesToWrite() >= limits_.maxQueuedOutput ? 1 : 0;
+        const qint64 age = rank == 2 ? it->headStarted.elapsed() : it->lastActivity.elapsed();
+        if (rank > chosenRank || (rank == chosenRank && age > chosenAge)) {
+            chosen = it.key();
+            chosenRank = rank;
+            chosenAge = age;
         }
     }
-    if (oldest) {
-        connections_.remove(oldest);
-        oldest->disconnect(this);
-        oldest->abort();
-        oldest->deleteLater();
+    if (chosen) {
+        connections_.remove(chosen);
+        chosen->disconnect(this);
+        chosen->abort();
+        chosen->deleteLater();
     }
 }
 

@@ -24,7 +24,8 @@ struct ServingLimits {
     // No further request on a connection is read while this much of its answers is still unsent,
     // so a client that pipelines requests and never reads holds at most about one answer.
     qint64 maxQueuedOutput = 1024 * 1024;
-    // At the cap, the connection idle for longest is closed to make room for a new one.
+    // At the cap, one connection is closed to make room for a new one: a half-sent request head
+    // first, then a client that does not read, then the connection idle for longest.
     int maxConnections = 32;
     // Nothing received or sent for this long closes a connection.
     std::chrono::milliseconds idleTimeout{30000};

@@ -212,7 +212,7 @@ test('the window stays on the app origin: web addresses go to the system handler
     await waitFor('the system handler', () => openedAddresses().includes(address));
     // Navigations are taken in order: by now the blob document was refused too.
     assert.equal(await program.page.url(), before);
-    assert.equal(typeof await program.page.evaluate(() => window.tovikHost.invoke), 'function');
+    assert.equal(await program.page.evaluate(() => typeof window.tovikHost.invoke), 'function');
     assert.deepEqual(requests, []);
   } finally {
     site.close();

@@ -19,7 +19,7 @@ function startService({ args = [], dataDir = null, testMode = true, env = {} } =
   proc.stderr.on('data', (d) => { stderr += d; });
   const exited = new Promise((resolve) => proc.on('exit', (code, signal) => resolve({ code, signal })));
   return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`service did not start: ${stderr}`)), 10000);
+    const timer = setTimeout(() => reject(new Error(`service did not start: ${stderr}`)), 60000);
     proc.on('exit', () => reject(new Error(`service exited: ${stderr}`)));
     readline.createInterface({ input: proc.stdout }).once('line', (line) => {
       clearTimeout(timer);

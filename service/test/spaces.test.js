@@ -148,6 +148,7 @@ test('members hear space:updated when a space gains a channel or a member; other
 
   const space = (await post(anna, '/api/spaces', { name: 'Клуб' })).body;
   assert.deepEqual(await nextEvent(aSecond, 'space:updated'), { spaceId: space.id }, 'the creator\'s other devices');
+  await nextEvent(a, 'space:updated');
   const { code } = (await post(anna, `/api/spaces/${space.id}/invites`, {})).body;
   await post(boris, `/api/invites/${code}/accept`, {});
   assert.deepEqual(await nextEvent(a, 'space:updated', (p) => p.spaceId === space.id), { spaceId: space.id });

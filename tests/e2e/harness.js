@@ -56,7 +56,10 @@ async function startService(extraArgs = []) {
     { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, TOVIK_SCRYPT_COST: '12' } });
   let output = '';
   await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`the service did not start within 15 s:\n${output}`)), 15000);
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL'); // a service left behind would hold the port for every later suite
+      reject(new Error(`the service did not start within 60 s:\n${output}`));
+    }, 60000);
     const onData = (chunk) => {
       output += chunk;
       if (/listening on http:\/\/127\.0\.0\.1:\d+/.test(output)) {

@@ -131,12 +131,14 @@ TEST_F(SocialStoreTest, SendRequestSetsTheNoticeForEachOutcomeAndKeepsFailures)
 
 TEST_F(SocialStoreTest, ASecondRequestWhileOneIsSendingSendsNothing)
 {
+    auto posts = [this] { return page.platform.http.sent.size() - 3 * loads(); };
     store.sendRequest("boris");
     store.sendRequest("vera");
-    EXPECT_EQ(sentTo("/friends/requests"), 1u);
+    EXPECT_EQ(posts(), 1u);
     answer("POST", "/friends/requests", 200, R"({"status":"PENDING"})");
     store.sendRequest("vera");
-    EXPECT_EQ(sentTo("/friends/requests"), 2u);
+    EXPECT_EQ(posts(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(*lastPost().body), (nlohmann::json { { "username", "vera" } }));
 }
 
 TEST_F(SocialStoreTest, AcceptRefusedByTheServiceBringsTheWholeEarlierListBack)

@@ -43,15 +43,17 @@ function portIsFree(port) {
   });
 }
 
-// Starts `node service/src/main.js --port <SERVICE_PORT> --memory --test-mode` and waits for its
-// "listening on" line. Fails at once, saying why, when the port is taken.
+// Starts `node service/src/main.js --port <SERVICE_PORT> --memory --test-mode` (with `--data DIR`
+// among the extra arguments: kept in that folder instead of memory, so it survives a restart) and
+// waits for its "listening on" line. Fails at once, saying why, when the port is taken.
 async function startService(extraArgs = []) {
   if (!(await portIsFree(SERVICE_PORT))) {
     throw new Error(`port ${SERVICE_PORT} is already in use; the end-to-end tests need it for the reference `
       + `service because the WebAssembly build talks to ${SERVICE_ORIGIN}. Stop whatever listens there.`);
   }
   const child = spawn(process.execPath,
-    [path.join(ROOT, 'service', 'src', 'main.js'), '--port', String(SERVICE_PORT), '--memory', '--test-mode', ...extraArgs],
+    [path.join(ROOT, 'service', 'src', 'main.js'), '--port', String(SERVICE_PORT),
+      ...(extraArgs.includes('--data') ? [] : ['--memory']), '--test-mode', ...extraArgs],
     // Passwords hashed at a low cost keep the suites fast; the default is for real use.
     { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, TOVIK_SCRYPT_COST: '12' } });
   let output = '';

@@ -1,0 +1,262 @@
+'use strict';
+// Two friends talk in their direct-message conversation: two pages of the real WebAssembly build
+// in Chromium against the reference service (kept on disk, so that it can be killed and started
+// again mid-suite).
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, describe, it } = require('node:test');
+const {
+  SERVICE_ORIGIN, SCREENSHOTS, startService, startStaticServer, openBrowser, recordApiRequests, screenshot, serviceControl, freshUser,
+} = require('./harness');
+const { openApp, expectMainLayout, login } = require('./signInPage');
+
+const TIMEOUT = 15000;
+// A failed send shows once its acknowledgement limit (10 s) has run out.
+const ACK_LIMIT = 10000;
+
+let dataDir;
+let service;
+let files;
+let anna;
+let boris;
+
+// The service's API as a second client would call it, signed in with `token`.
+async function api(method, apiPath, body, token) {
+  const res = await fetch(`${SERVICE_ORIGIN}/api${apiPath}`, {
+    method,
+    headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await res.text();
+  if (!res.ok) throw new Error(`${method} ${apiPath} answered ${res.status}: ${text}`);
+  return text ? JSON.parse(text) : null;
+}
+
+// Registers a user with this display name; the page is opened and signed in later.
+async function account(prefix, displayName) {
+  const user = freshUser(prefix);
+  const auth = await api('POST', '/auth/register', user);
+  await api('PATCH', '/users/me', { displayName }, auth.accessToken);
+  return { ...user, id: auth.user.id, token: auth.accessToken, displayName };
+}
+
+// One person: a browser of their own, signed in, with every message:send frame counted.
+async function person(user, options) {
+  const browser = await openBrowser(files.port, options);
+  const { page } = browser;
+  const sends = [];
+  page.on('websocket', (ws) => ws.on('framesent', ({ payload }) => {
+    if (typeof payload === 'string' && payload.includes('"message:send"')) sends.push(payload);
+  }));
+  await openApp(page);
+  await login(page, user.username, user.password);
+  await expectMainLayout(page);
+  return { ...user, browser, page, sends };
+}
+
+function conversation(page) {
+  return {
+    field: page.getByPlaceholder('Написать сообщение...', { exact: true }),
+    subtitle: page.locator('.header-subtitle'),
+    bubbles: page.locator('.message-row'),
+    bubble: (text) => page.locator('.message-row', { has: page.locator('.message-text', { hasText: text }) }),
+    stickerButton: page.getByTitle('Стикеры', { exact: true }),
+    picker: page.locator('.sticker-picker'),
+  };
+}
+
+// Opens the direct-message conversation with `friend` from the sidebar.
+async function openConversationWith(page, friend) {
+  await page.locator('.friend-row', { hasText: friend.displayName }).click();
+  await page.locator('.header-name', { hasText: friend.displayName }).waitFor({ timeout: TIMEOUT });
+}
+
+async function send(page, text) {
+  const { field } = conversation(page);
+  await field.fill(text);
+  await field.press('Enter');
+}
+
+// The texts of the listed messages, top to bottom.
+function listedTexts(page) {
+  return page.locator('.message-text').allTextContents();
+}
+
+async function waitUntil(condition, what, timeout = TIMEOUT) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await condition()) return;
+    if (Date.now() > end) throw new Error(`timed out waiting until ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+function pageProblems(who) {
+  return who.browser.problems.filter((p) => !p.startsWith('console: Failed to load resource')
+    && !p.includes('WebSocket connection')); // the restart below drops every socket on purpose
+}
+
+before(async () => {
+  dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tovik-e2e-chat-'));
+  service = await startService(['--data', dataDir]);
+  files = await startStaticServer();
+  const a = await account('anna', 'Анна');
+  const b = await account('boris', 'Борис');
+  // Two requests in opposite directions make the friendship at once.
+  await api('POST', '/friends/requests', { username: b.username }, a.token);
+  await api('POST', '/friends/requests', { username: a.username }, b.token);
+  anna = await person(a);
+  boris = await person(b);
+  await openConversationWith(anna.page, boris);
+  await openConversationWith(boris.page, anna);
+});
+
+after(async () => {
+  for (const who of [anna, boris]) await who?.browser.close();
+  await files?.stop();
+  await service?.stop();
+  if (dataDir) fs.rmSync(dataDir, { recursive: true, force: true });
+});
+
+describe('conversation', () => {
+  it('shows typing live and delivers text, markup as plain text, and stickers', async () => {
+    const a = conversation(anna.page);
+    const b = conversation(boris.page);
+    await b.subtitle.filter({ hasText: 'Online' }).waitFor({ timeout: TIMEOUT });
+
+    // Typing shows on the other side and goes when the stop signal follows.
+    await a.field.pressSequentially('Прив');
+    await b.subtitle.filter({ hasText: 'печатает...' }).waitFor({ timeout: TIMEOUT });
+    await b.subtitle.filter({ hasText: 'Online' }).waitFor({ timeout: TIMEOUT });
+    // Without a stop the flag expires by itself five seconds after the last update.
+    const raised = Date.now();
+    await serviceControl('/emit', { userId: boris.id, event: 'typing:update', payload: { userId: anna.id, typing: true } });
+    await b.subtitle.filter({ hasText: 'печатает...' }).waitFor({ timeout: TIMEOUT });
+    await b.subtitle.filter({ hasText: 'Online' }).waitFor({ timeout: TIMEOUT });
+    assert.ok(Date.now() - raised >= 4500, 'the typing flag fell back too early');
+
+    // A message is listed at once, faded while its acknowledgement is held back, then confirmed.
+    await a.field.fill('');
+    await serviceControl('/next-ack', { userId: anna.id, mode: 'delay', delayMs: 1500 });
+    await send(anna.page, 'Привет, Борис!');
+    await a.bubble('Привет, Борис!').locator('.message-body.is-sending').waitFor({ timeout: TIMEOUT });
+    assert.equal(await a.field.inputValue(), '', 'the field is emptied at once');
+    await a.bubble('Привет, Борис!').locator('.message-body:not(.is-sending)').waitFor({ timeout: TIMEOUT });
+    await b.bubble('Привет, Борис!').waitFor({ timeout: TIMEOUT });
+    assert.equal(await a.bubbles.filter({ hasText: 'Привет, Борис!' }).count(), 1, 'the echo took no second place');
+    assert.ok(await a.bubble('Привет, Борис!').locator('.message.is-own').count(), 'own messages sit on the right');
+
+    // Markup is shown as the characters typed.
+    const markup = ['<b>x</b>', '<img src=x onerror="window.__tovikInjected=1">'];
+    for (const text of markup) await send(anna.page, text);
+    await b.bubble(markup[1]).waitFor({ timeout: TIMEOUT });
+    for (const who of [anna, boris]) {
+      const texts = await listedTexts(who.page);
+      assert.deepEqual(texts.slice(-2), markup);
+      assert.equal(await who.page.locator('.message-text b, .message-text img').count(), 0);
+      assert.equal(await who.page.evaluate(() => window.__tovikInjected), undefined);
+    }
+
+    // A sticker from the picker arrives as a 120 px picture.
+    await a.stickerButton.click();
+    await a.picker.waitFor({ timeout: TIMEOUT });
+    assert.equal(await a.picker.locator('.sticker-cell').count(), 20);
+    await anna.page.getByTitle('Привет!', { exact: true }).click();
+    await a.picker.waitFor({ state: 'detached', timeout: TIMEOUT });
+    const sticker = boris.page.locator('.message-row img.sticker-image[src="/stickers/privet.png"]');
+    await sticker.waitFor({ timeout: TIMEOUT });
+    await waitUntil(() => sticker.evaluate((img) => img.complete && img.naturalWidth > 0), 'the sticker picture loaded');
+    const box = await sticker.boundingBox();
+    assert.equal(Math.round(box.height), 120);
+    assert.ok(box.width > 100 && box.width < 140, `the sticker keeps its aspect ratio (${box.width} px wide)`);
+  });
+
+  it('marks a message whose acknowledgement never comes, retries it once and discards another without a request', async () => {
+    const a = conversation(anna.page);
+    const b = conversation(boris.page);
+
+    await serviceControl('/next-ack', { userId: anna.id, mode: 'withhold' });
+    const before = anna.sends.length;
+    await send(anna.page, 'Первая попытка');
+    await a.bubble('Первая попытка').locator('.message-body.is-sending').waitFor({ timeout: TIMEOUT });
+    await a.bubble('Первая попытка').getByText('Не отправлено', { exact: true }).waitFor({ timeout: ACK_LIMIT + TIMEOUT });
+    await a.bubble('Первая попытка').getByText('Повторить', { exact: true }).click();
+    await a.bubble('Первая попытка').locator('.message-body:not(.is-failed):not(.is-sending)').waitFor({ timeout: TIMEOUT });
+    assert.equal(anna.sends.length - before, 2, 'one first attempt and one retry');
+    const [first, retry] = anna.sends.slice(before).map((frame) => JSON.parse(frame.slice(frame.indexOf('[')))[1]);
+    assert.equal(retry.clientTempId, first.clientTempId, 'the retry carries the same clientTempId');
+    // The service stored it once; both sides list it once (after a reload too, below).
+    await b.bubble('Первая попытка').waitFor({ timeout: TIMEOUT });
+    assert.equal(await a.bubbles.filter({ hasText: 'Первая попытка' }).count(), 1);
+    assert.equal(await b.bubbles.filter({ hasText: 'Первая попытка' }).count(), 1);
+
+    await serviceControl('/next-ack', { userId: anna.id, mode: 'withhold' });
+    await send(anna.page, 'Это удалим');
+    await a.bubble('Это удалим').getByText('Не отправлено', { exact: true }).waitFor({ timeout: ACK_LIMIT + TIMEOUT });
+
+    // The conversation with text, stickers, a failed message and the open picker, in both themes.
+    await send(anna.page, 'Ещё один стикер:');
+    await a.stickerButton.click();
+    await anna.page.getByTitle('Ура!', { exact: true }).click();
+    await a.stickerButton.click();
+    await a.picker.waitFor({ timeout: TIMEOUT });
+    await waitUntil(() => anna.page.locator('.sticker-picker img, .message-row img').evaluateAll(
+      (imgs) => imgs.every((img) => img.complete && img.naturalWidth > 0)), 'every picture loaded');
+    for (const theme of ['light', 'dark']) {
+      for (const who of [anna, boris]) {
+        await who.page.evaluate((t) => document.documentElement.classList.toggle('dark', t === 'dark'), theme);
+        await screenshot(who.page, `conversation-${who === anna ? 'sender' : 'receiver'}-${theme}`);
+      }
+    }
+    await a.picker.screenshot({ path: path.join(SCREENSHOTS, 'sticker-picker-dark.png'), animations: 'disabled' });
+    for (const who of [anna, boris]) await who.page.evaluate(() => document.documentElement.classList.remove('dark'));
+    await a.picker.screenshot({ path: path.join(SCREENSHOTS, 'sticker-picker-light.png'), animations: 'disabled' });
+    await anna.page.keyboard.press('Escape');
+    await a.picker.waitFor({ state: 'detached', timeout: TIMEOUT });
+
+    const requests = recordApiRequests(anna.page);
+    const sendsBefore = anna.sends.length;
+    await a.bubble('Это удалим').getByText('Удалить', { exact: true }).click();
+    await a.bubble('Это удалим').waitFor({ state: 'detached', timeout: TIMEOUT });
+    await anna.page.waitForTimeout(300); // a request, if one were sent, would have left by now
+    assert.deepEqual(requests, []);
+    assert.equal(anna.sends.length, sendsBefore);
+  });
+
+  it('comes back by itself after the service restarts and keeps the whole history in order', async () => {
+    const a = conversation(anna.page);
+    const b = conversation(boris.page);
+    await service.stop();
+    service = await startService(['--data', dataDir]);
+    // Both pages reconnect on their own and join the conversation again: a new message goes through.
+    await waitUntil(async () => {
+      await send(anna.page, 'После перезапуска');
+      await a.bubble('После перезапуска').last().locator('.message-body').waitFor({ timeout: TIMEOUT });
+      const failed = await a.bubble('После перезапуска').last().locator('.is-failed').count();
+      if (failed) await a.bubble('После перезапуска').last().getByText('Удалить', { exact: true }).click();
+      await a.bubble('После перезапуска').last().locator('.message-body:not(.is-sending)').waitFor({ timeout: ACK_LIMIT + TIMEOUT });
+      return !(await a.bubble('После перезапуска').locator('.is-failed').count());
+    }, 'a message went through after the restart', 60000);
+    await b.bubble('После перезапуска').waitFor({ timeout: TIMEOUT });
+    await send(boris.page, 'И обратно');
+    await a.bubble('И обратно').waitFor({ timeout: TIMEOUT });
+
+    // A reload shows the whole history in order, each message once. ("Это удалим" reached the
+    // service before its acknowledgement was held back: only the sender's page let it go.)
+    const seen = await listedTexts(boris.page);
+    const sent = await listedTexts(anna.page);
+    assert.deepEqual(seen.filter((t) => t !== 'Это удалим'), sent);
+    for (const who of [boris, anna]) {
+      await who.page.reload();
+      await expectMainLayout(who.page);
+      await openConversationWith(who.page, who === anna ? boris : anna);
+      await conversation(who.page).bubble('И обратно').waitFor({ timeout: TIMEOUT });
+      assert.deepEqual(await listedTexts(who.page), seen);
+    }
+    assert.equal(seen.filter((t) => t === 'Первая попытка').length, 1);
+    for (const who of [anna, boris]) assert.deepEqual(pageProblems(who), []);
+  });
+});

@@ -6,6 +6,7 @@
 #include "shell/settings/ProfileSection.h"
 #include "shell/settings/SettingsIcons.h"
 #include "shell/settings/SettingsSections.h"
+#include "social/SocialIcons.h"
 
 #include <memory>
 #include <utility>

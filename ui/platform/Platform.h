@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/AudioOutput.h"
 #include "platform/HostBridge.h"
 #include "platform/Http.h"
+#include "platform/MediaRoom.h"
 #include "platform/Network.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
@@ -20,6 +22,8 @@ struct Platform {
     HostBridge& hostBridge;
     RandomSource& random;
     NetworkStatus& network;
+    MediaRooms& mediaRooms;
+    AudioOutput& audioOutput;
 };
 
 Platform& platform();

@@ -3,7 +3,7 @@
 namespace tovik {
 
 FakePlatform::FakePlatform()
-    : m_platform { http, webSockets, timers, storage, hostBridge, random, network }
+    : m_platform { http, webSockets, timers, storage, hostBridge, random, network, mediaRooms, audioOutput }
 {
     installPlatform(&m_platform);
 }

@@ -1,8 +1,10 @@
 #include "platform/web/WebPlatform.h"
 
 #include "platform/Platform.h"
+#include "platform/web/WebAudioOutput.h"
 #include "platform/web/WebHostBridge.h"
 #include "platform/web/WebHttp.h"
+#include "platform/web/WebMediaRoom.h"
 #include "platform/web/WebNetwork.h"
 #include "platform/web/WebRandom.h"
 #include "platform/web/WebStorage.h"
@@ -21,7 +23,9 @@ void installWebPlatform()
     static web::WebHostBridge hostBridge;
     static web::WebRandom random;
     static web::WebNetwork network;
-    static Platform services { http, webSockets, timers, storage, hostBridge, random, network };
+    static web::WebMediaRooms mediaRooms;
+    static web::WebAudioOutput audioOutput;
+    static Platform services { http, webSockets, timers, storage, hostBridge, random, network, mediaRooms, audioOutput };
     installPlatform(&services);
 }
 

@@ -3,6 +3,10 @@
 #include "dom/Builder.h"
 #include "shell/AvatarBadge.h"
 #include "shell/RailIcons.h"
+#include "voice/CallStore.h"
+#include "voice/DeclineNotice.h"
+#include "voice/IncomingCallCard.h"
+#include "voice/VoicePanel.h"
 
 namespace tovik {
 
@@ -62,8 +66,12 @@ Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState
     return el("div")
         .cls("main-layout")
         .child(rail(session, preferences, state))
-        .child(el("div").cls("main-sidebar"))
-        .child(el("div").cls("main-conversation"));
+        .child(el("div").cls("main-sidebar").child(voicePanel(voiceSession())))
+        .child(el("div").cls("main-conversation"))
+        // Layers above the layout, lowest first: the call card (above the settings dialog), then
+        // the decline notice (above the update banner, below the space dialogs).
+        .child(incomingCallCard(callStore()))
+        .child(declineNotice(callStore()));
 }
 
 }

@@ -10,16 +10,17 @@ namespace tovik {
 // One incoming event and what handles it. The event "connect" is the link's own: its handler runs
 // after every accepted connection and gets a null payload.
 struct RealtimeHandler {
+    using Handle = std::function<void(const nlohmann::json& payload)>;
     std::string event;
-    std::function<void(const nlohmann::json& payload)> handle;
+    Handle handle;
 };
 
 // The handlers registered on each new link, in the order they are registered: "connect" (re-join
 // the open channel), "message:new", "message:updated", "message:deleted", "presence:update",
 // "typing:update", "call:incoming", "call:cancelled", "call:declined", "voice:snapshot",
-// "voice:participants", "friend:request:new", "friend:accepted", "connect" (reload the social
-// data). Each row lands together with the store it calls (channel, social, call, voice); rows whose
-// store is not part of the program yet are absent, so today the list is empty.
+// "voice:participants", "connect" (announce the voice room again), "friend:request:new",
+// "friend:accepted", "connect" (reload the social data). Each row lands together with the store it
+// calls (channel, social, call, voice); rows whose store is not part of the program yet are absent.
 std::vector<RealtimeHandler> realtimeHandlers();
 
 }

@@ -6,6 +6,7 @@
 #include "session/SessionStore.h"
 #include "shell/PreferencesStore.h"
 #include "shell/ShellState.h"
+#include "shell/SignedInEndActions.h"
 #include "shell/SignedInPeriod.h"
 
 #include <cstdint>
@@ -21,8 +22,9 @@ struct RootShellOptions {
     // The update flow's check: run at start-up and then every six hours for as long as the shell
     // lives, signed in or not. Empty while the program has no update flow; nothing is scheduled then.
     std::function<void()> checkForUpdate;
-    // What each signed-in period sets up: the start actions and the realtime handlers in order.
-    SignedInWiring wiring { {}, realtimeHandlers(), {} };
+    // What each signed-in period sets up: the start actions, the realtime handlers in order and
+    // the end actions.
+    SignedInWiring wiring { {}, realtimeHandlers(), signedInEndActions() };
 };
 
 // The top of the interface, drawn into `parent` for as long as it lives: applies the theme,

@@ -148,7 +148,7 @@ describe('calls', () => {
         await page.locator('.voice-panel-channel', { hasText: boris.displayName }).waitFor();
         await bothThemes(page, 'voice-panel-connecting');
         await page.waitForFunction(() => typeof window.tovikMediaScript.release === 'function');
-        await page.evaluate(() => window.tovikMediaScript.release());
+        await page.evaluate(() => { window.tovikMediaScript.holdConnect = false; window.tovikMediaScript.release(); });
         await page.getByText('В голосовом канале', { exact: true }).waitFor({ timeout: TIMEOUT });
         const both = await borisLink.waitFor('voice:participants', (p) => p.channelId === channelId && p.participants.length === 2);
         assert.deepEqual([...both.participants].sort(), [anna.id, boris.id].sort());

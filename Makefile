@@ -11,7 +11,7 @@ SERVICE_PORT ?= 8787
 export SERVICE_PORT
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: setup wasm native sanitize build run test test-unit test-service test-e2e bench clean
+.PHONY: setup wasm native sanitize build run test test-unit test-service test-e2e bench fuzz clean
 
 setup:
 	@scripts/setup.sh
@@ -36,6 +36,11 @@ sanitize: setup
 	  -DCMAKE_CXX_FLAGS="-O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+# Every decoder of outside input under libFuzzer with AddressSanitizer and UBSan, FUZZ_SECONDS each
+# (600 unless set); by hand. make test runs each briefly over its committed corpus.
+fuzz: setup
+	@scripts/fuzz.sh
 
 run: build
 	@scripts/run.sh

@@ -18,6 +18,9 @@ if [[ -d build/ui-sanitize ]]; then
   run "interface tests under sanitizers" env ASAN_OPTIONS=detect_leaks=0 \
     ctest --test-dir build/ui-sanitize --output-on-failure -j 2 --timeout 300
 fi
+# Each fuzz target over its committed corpus (inputs that once crashed included) and a few seconds
+# more, so a regression in a decoder fails here.
+run "fuzz targets" scripts/fuzz.sh --check
 if compgen -G "service/test/*.test.js" > /dev/null; then
   run "reference service" node --test --test-concurrency=1 service/test/
 fi

@@ -51,12 +51,17 @@ AssetResponse serveAsset(AssetTable table, std::string_view target)
     const auto* entry = findAsset(table, path);
     if (!entry)
         return notFound(path);
-    auto bytes = brotliDecode(entry->compressed, entry->compressedSize, entry->originalSize);
+    return answerFor(*entry);
+}
+
+AssetResponse answerFor(const EmbeddedAsset& entry)
+{
+    auto bytes = brotliDecode(entry.compressed, entry.compressedSize, entry.originalSize);
     if (!bytes)
-        return {500, "text/plain", "corrupt embedded asset: " + std::string(entry->path)};
+        return {500, "text/plain", "corrupt embedded asset: " + std::string(entry.path)};
     // The type follows the entry actually served, so a fallback to the document is never
     // labelled by the extension of the path that was asked for.
-    const auto type = contentTypeFor(entry->path, *bytes);
+    const auto type = contentTypeFor(entry.path, *bytes);
     return {200, std::string(type), std::move(*bytes)};
 }
 

@@ -24,4 +24,7 @@ const EmbeddedAsset* findAsset(AssetTable table, std::string_view requestedPath)
 // Answers one request target from the table. Decompresses on every call; nothing is cached.
 AssetResponse serveAsset(AssetTable table, std::string_view target);
 
+// The answer for one entry: its decompressed bytes and their type, or 500 when it is corrupt.
+AssetResponse answerFor(const EmbeddedAsset& entry);
+
 }

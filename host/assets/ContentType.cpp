@@ -32,7 +32,8 @@ std::string_view contentTypeFor(std::string_view path, std::string_view bytes)
             if (extension == known)
                 return type;
     }
-    return "text/html";
+    // Served with nosniff: a file of unknown kind is offered as bytes, never as a page.
+    return "application/octet-stream";
 }
 
 }

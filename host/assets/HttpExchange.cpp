@@ -14,6 +14,13 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     });
 }
 
+// RFC 9110 tchar.
+bool isTokenChar(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+        (c != 0 && std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos);
+}
+
 std::string_view trim(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -28,46 +35,67 @@ std::string_view reasonFor(int status)
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
     case 421: return "Misdirected Request";
+    case 431: return "Request Header Fields Too Large";
+    case 503: return "Service Unavailable";
     default: return "Internal Server Error";
     }
 }
 
 }
 
+HeadFraming frameRequestHead(std::string_view received, std::size_t limit)
+{
+    const auto end = received.substr(0, limit).find("\r\n\r\n");
+    if (end != std::string_view::npos && end + 4 <= limit)
+        return {HeadFraming::Complete, end + 4};
+    return {received.size() >= limit ? HeadFraming::TooLarge : HeadFraming::Incomplete};
+}
+
 std::optional<RequestHead> parseRequestHead(std::string_view head)
 {
+    if (!head.ends_with("\r\n\r\n"))
+        return std::nullopt;
+    head.remove_suffix(2);  // every line, the last included, now ends with CRLF
     RequestHead request;
     bool firstLine = true;
     bool sawHost = false;
-    std::string_view version;
+    bool sawLength = false;
     while (!head.empty()) {
         const auto end = head.find("\r\n");
-        if (end == std::string_view::npos)
-            return std::nullopt;
         const auto line = head.substr(0, end);
         head.remove_prefix(end + 2);
         if (firstLine) {
-            const auto sp1 = line.find(' ');
-            const auto sp2 = line.rfind(' ');
-            if (sp1 == std::string_view::npos || sp2 == sp1)
-                return std::nullopt;
-            request.method = std::string(line.substr(0, sp1));
-            request.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
-            version = line.substr(sp2 + 1);
-            if (!version.starts_with("HTTP/1.") || request.target.empty() || request.target.front() != '/')
-                return std::nullopt;
-            request.keepAlive = version != "HTTP/1.0";
             firstLine = false;
+            const auto sp1 = line.find(' ');
+            const auto sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
+            if (sp2 == std::string_view::npos || line.find(' ', sp2 + 1) != std::string_view::npos)
+                return std::nullopt;
+            const auto method = line.substr(0, sp1);
+            const auto target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+            const auto version = line.substr(sp2 + 1);
+            if (method.empty() || !std::all_of(method.begin(), method.end(), isTokenChar))
+                return std::nullopt;
+            if (target.empty() || target.front() != '/' ||
+                !std::all_of(target.begin(), target.end(), [](unsigned char c) { return c > 0x20 && c < 0x7f; }))
+                return std::nullopt;
+            if (version != "HTTP/1.1" && version != "HTTP/1.0")
+                return std::nullopt;
+            request.method = std::string(method);
+            request.target = std::string(target);
+            request.keepAlive = version == "HTTP/1.1";
             continue;
         }
-        if (line.empty())
-            return sawHost ? std::optional(request) : std::nullopt;
         const auto colon = line.find(':');
-        if (colon == std::string_view::npos)
+        if (colon == std::string_view::npos || colon == 0)
             return std::nullopt;
         const auto name = line.substr(0, colon);
+        if (!std::all_of(name.begin(), name.end(), isTokenChar))
+            return std::nullopt;  // also refuses folded lines, which begin with a space
         const auto value = trim(line.substr(colon + 1));
+        if (std::any_of(value.begin(), value.end(), [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }))
+            return std::nullopt;
         if (equalsIgnoringCase(name, "host")) {
             if (sawHost)  // two Host headers: ambiguous, refuse
                 return std::nullopt;
@@ -76,9 +104,18 @@ std::optional<RequestHead> parseRequestHead(std::string_view head)
         } else if (equalsIgnoringCase(name, "connection")) {
             if (equalsIgnoringCase(value, "close")) request.keepAlive = false;
             if (equalsIgnoringCase(value, "keep-alive")) request.keepAlive = true;
+        } else if (equalsIgnoringCase(name, "content-length")) {
+            if (sawLength || value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                return std::nullopt;
+            sawLength = true;
+            request.hasBody = request.hasBody || value.find_first_not_of('0') != std::string_view::npos;
+        } else if (equalsIgnoringCase(name, "transfer-encoding")) {
+            request.hasBody = true;
         }
     }
-    return std::nullopt;
+    if (firstLine || !sawHost)
+        return std::nullopt;
+    return request;
 }
 
 bool isAppHost(std::string_view hostHeader, std::string_view appHost)
@@ -96,6 +133,7 @@ std::string assetResponseBytes(const AssetResponse& response, std::string_view a
     out += "Content-Type: " + response.contentType + "\r\n";
     out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
     out += "Access-Control-Allow-Origin: " + std::string(allowOrigin) + "\r\n";
+    out += "X-Content-Type-Options: nosniff\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (includeBody)
         out += response.body;
@@ -105,7 +143,7 @@ std::string assetResponseBytes(const AssetResponse& response, std::string_view a
 std::string refusalBytes(int status, std::string_view reason)
 {
     return "HTTP/1.1 " + std::to_string(status) + " " + std::string(reasonFor(status)) +
-        "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(reason.size()) +
+        "\r\nContent-Type: text/plain\r\nX-Content-Type-Options: nosniff\r\nContent-Length: " + std::to_string(reason.size()) +
         "\r\nConnection: close\r\n\r\n" + std::string(reason);
 }
 

@@ -14,9 +14,22 @@ struct RequestHead {
     std::string target;
     std::string host;
     bool keepAlive = true;
+    bool hasBody = false;  // a Content-Length other than 0, or a Transfer-Encoding
 };
 
-// Parses a request head that ends with an empty line; nothing when it is malformed.
+// Where the first request head in the bytes received so far ends.
+struct HeadFraming {
+    enum Status { Incomplete, Complete, TooLarge } status;
+    std::size_t length = 0;  // of the head with its blank line, when Complete
+};
+// A head must end (blank line included) within `limit` bytes; more bytes without its end are
+// TooLarge, whether they arrived in one write or many.
+HeadFraming frameRequestHead(std::string_view received, std::size_t limit);
+
+// Parses a request head that ends with an empty line; nothing when it is malformed. The request
+// line must be exactly "<token> <origin-form target> HTTP/1.0|1.1"; header names are tokens,
+// values carry no control characters, folded lines and repeated Host or Content-Length fields
+// are refused.
 std::optional<RequestHead> parseRequestHead(std::string_view head);
 
 // True when the Host header names the app host (any case, with or without the default port).

@@ -1,6 +1,7 @@
 #include "bridge/CommandDispatcher.h"
 
 #include "app/SecureWipe.h"
+#include "bridge/ArgumentText.h"
 #include "bridge/Arguments.h"
 
 namespace tovik::bridge {
@@ -37,9 +38,15 @@ bool CommandDispatcher::dispatch(Call& call, const Responder& responder) const
         return true;
     }
 
-    nlohmann::json arguments = call.argumentsJson.empty() ? nlohmann::json::object()
-                                                          : nlohmann::json::parse(call.argumentsJson, nullptr, false);
-    if (arguments.is_discarded() || !arguments.is_object()) {
+    auto read = call.argumentsJson.empty() ? std::variant<nlohmann::json, std::string>(nlohmann::json::object())
+                                           : readArguments(call.argumentsJson);
+    if (const auto* refusal = std::get_if<std::string>(&read)) {
+        responder.reject("invalid arguments for command " + call.command + ": " + *refusal);
+        return true;
+    }
+    auto& arguments = std::get<nlohmann::json>(read);
+    if (!arguments.is_object()) {
+        wipeStrings(arguments);
         responder.reject("invalid arguments for command " + call.command + ": expected one JSON object");
         return true;
     }

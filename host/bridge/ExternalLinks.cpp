@@ -1,5 +1,7 @@
 #include "bridge/ExternalLinks.h"
 
+#include "assets/Utf8Lossy.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -7,15 +9,51 @@
 
 namespace tovik::bridge {
 
+namespace {
+
+std::string lower(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// The header fields of a mailto address ("?name=value&..."), each named by its percent-decoded
+// name, must all be ones that only fill in a message.
+bool onlyMessageFields(std::string_view mailto)
+{
+    const auto query = mailto.find('?');
+    if (query == std::string_view::npos)
+        return true;
+    auto fields = mailto.substr(query + 1);
+    fields = fields.substr(0, fields.find('#'));
+    constexpr std::array<std::string_view, 4> kAllowed{"to", "cc", "subject", "body"};
+    while (!fields.empty()) {
+        const auto amp = fields.find('&');
+        const auto field = fields.substr(0, amp);
+        fields = amp == std::string_view::npos ? std::string_view{} : fields.substr(amp + 1);
+        if (field.empty())
+            continue;
+        const auto name = lower(assets::percentDecode(field.substr(0, field.find('='))));
+        if (std::find(kAllowed.begin(), kAllowed.end(), name) == kAllowed.end())
+            return false;
+    }
+    return true;
+}
+
+}
+
 bool opensExternally(std::string_view address)
 {
-    // Control characters and spaces have no place in an address handed to another program.
-    if (std::any_of(address.begin(), address.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; }))
+    // Spaces, control characters and raw non-ASCII have no place in an address handed to another
+    // program.
+    if (std::any_of(address.begin(), address.end(), [](unsigned char c) { return c <= 0x20 || c >= 0x7f; }))
         return false;
-    std::string lower(address.substr(0, 8));
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    constexpr std::array<std::string_view, 4> kPrefixes{"http://", "https://", "mailto:", "tel:"};
-    return std::any_of(kPrefixes.begin(), kPrefixes.end(), [&](std::string_view p) { return lower.starts_with(p); });
+    const auto scheme = lower(address.substr(0, 8));
+    if (scheme.starts_with("mailto:"))
+        return onlyMessageFields(address);
+    constexpr std::array<std::string_view, 3> kPrefixes{"http://", "https://", "tel:"};
+    return std::any_of(kPrefixes.begin(), kPrefixes.end(), [&](std::string_view p) { return scheme.starts_with(p); });
 }
 
 }

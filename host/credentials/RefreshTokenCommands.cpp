@@ -2,10 +2,10 @@
 
 #include "app/AppIdentity.h"
 #include "app/SecureWipe.h"
+#include "bridge/ArgumentText.h"
 #include "credentials/CredentialErrors.h"
 #include "credentials/Utf16.h"
 
-#include <nlohmann/json.hpp>
 
 namespace tovik::credentials {
 
@@ -84,10 +84,9 @@ CommandOutcome RefreshTokenCommands::load()
         secureWipe(token);
         return kNull;
     }
-    nlohmann::json value = token;
+    // Written by hand into one buffer: the library's writer would leave copies behind.
+    CommandOutcome outcome{true, bridge::jsonStringLiteral(token)};
     secureWipe(token);
-    CommandOutcome outcome{true, value.dump()};
-    secureWipe(value.get_ref<std::string&>());
     return outcome;
 }
 

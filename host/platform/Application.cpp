@@ -1,7 +1,9 @@
 #include "platform/Application.h"
 
 #include "app/AppIdentity.h"
+#include "bridge/AppOrigin.h"
 #include "bridge/ResourceCommands.h"
+#include "platform/AppPage.h"
 #include "credentials/RefreshTokenBridge.h"
 #include "platform/AssetServer.h"
 #include "platform/BridgeObject.h"
@@ -51,7 +53,7 @@ void routeAppHostTo(quint16 port)
 QWebEngineScript bridgeScript(const app::Configuration& configuration)
 {
     auto bootstrap = readResource(QStringLiteral(":/tovik/bootstrap.js"));
-    bootstrap.replace(QStringLiteral("@APP_ORIGIN@"), fromView(app::kAppOrigin));
+    bootstrap.replace(QStringLiteral("@APP_HOST@"), fromView(app::kAppHost));
     bootstrap.replace(QStringLiteral("@CALL_KEY@"), QString::fromStdString(configuration.callKey.hex()));
     QWebEngineScript script;
     script.setName(QStringLiteral("tovik-bridge"));
@@ -68,7 +70,7 @@ void answerPermissions(QWebEnginePage& page)
 {
     QObject::connect(&page, &QWebEnginePage::featurePermissionRequested, &page,
         [&page](const QUrl& origin, QWebEnginePage::Feature feature) {
-            const bool ours = origin.scheme() == QLatin1String("http") && origin.host() == fromView(app::kAppHost) && origin.port() == -1;
+            const bool ours = bridge::isAppDocument(origin.toString(QUrl::FullyEncoded).toStdString());
             const bool granted = ours && feature == QWebEnginePage::MediaAudioCapture;
             page.setFeaturePermission(origin, feature,
                 granted ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
@@ -111,7 +113,7 @@ int runApplication(int argc, char** argv, const app::Configuration& configuratio
         channel.registerObject(QStringLiteral("tovikBridge"), &bridgeObject);
 
         QWebEngineView view;
-        auto* page = new QWebEnginePage(profile.get(), &view);
+        auto* page = new AppPage(profile.get(), &view);
         view.setPage(page);
         page->setWebChannel(&channel);
         bridgeObject.attach(page);

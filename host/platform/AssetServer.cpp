@@ -6,27 +6,28 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tovik::platform {
 
-namespace {
-
-constexpr qsizetype kMaxHeadBytes = 16 * 1024;
-
-}
-
-AssetServer::AssetServer(assets::AssetTable table, QObject* parent) : QObject(parent), table_(table)
+AssetServer::AssetServer(assets::AssetTable table, ServingLimits limits, QObject* parent)
+    : QObject(parent)
+    , assets_(table)
+    , limits_(limits)
 {
     connect(&server_, &QTcpServer::newConnection, this, &AssetServer::accept);
+    sweeper_.setInterval(std::max<std::chrono::milliseconds>(std::min(limits_.idleTimeout, limits_.headTimeout) / 4,
+        std::chrono::milliseconds(10)));
+    connect(&sweeper_, &QTimer::timeout, this, &AssetServer::sweep);
 }
 
 AssetServer::~AssetServer()
 {
     // Open connections would report their end to a half-destroyed server; close them first.
     server_.close();
-    const auto sockets = pending_.keys();
-    pending_.clear();
+    const auto sockets = connections_.keys();
+    connections_.clear();
     for (QTcpSocket* socket : sockets) {
         socket->disconnect(this);
         delete socket;
@@ -39,51 +40,132 @@ void AssetServer::listen()
         throw std::runtime_error("cannot serve the interface on loopback: " + server_.errorString().toStdString());
 }
 
+qint64 AssetServer::queuedOutputBytes() const
+{
+    qint64 total = 0;
+    for (auto it = connections_.keyBegin(); it != connections_.keyEnd(); ++it)
+        total += (*it)->bytesToWrite();
+    return total;
+}
+
 void AssetServer::accept()
 {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        pending_.insert(socket, {});
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        if (connections_.size() >= limits_.maxConnections)
+            evictLongestIdle();
+        Connection connection;
+        connection.lastActivity.start();
+        connections_.insert(socket, connection);
+        // Qt stops reading from the system once this much is buffered, so a client that keeps
+        // sending while its answers wait is held back by TCP rather than by our memory.
+        socket->setReadBufferSize(limits_.maxHeadBytes);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            if (const auto it = connections_.find(socket); it != connections_.end())
+                it->lastActivity.restart();
+            serve(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            pending_.remove(socket);
+            connections_.remove(socket);
             socket->deleteLater();
         });
     }
+    if (!sweeper_.isActive())
+        sweeper_.start();
 }
 
-void AssetServer::read(QTcpSocket* socket)
+void AssetServer::evictLongestIdle()
 {
-    auto& buffer = pending_[socket];
-    buffer += socket->readAll();
-    for (;;) {
-        const auto end = buffer.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (buffer.size() > kMaxHeadBytes) {
-                socket->write(QByteArray::fromStdString(assets::refusalBytes(400, "request head too large")));
-                socket->disconnectFromHost();
+    QTcpSocket* oldest = nullptr;
+    qint64 longest = -1;
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        if (it->lastActivity.elapsed() > longest) {
+            longest = it->lastActivity.elapsed();
+            oldest = it.key();
+        }
+    }
+    if (oldest) {
+        connections_.remove(oldest);
+        oldest->disconnect(this);
+        oldest->abort();
+        oldest->deleteLater();
+    }
+}
+
+void AssetServer::sweep()
+{
+    const auto idleMs = limits_.idleTimeout.count();
+    const auto headMs = limits_.headTimeout.count();
+    QList<QTcpSocket*> expired;
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        const bool idle = it->lastActivity.elapsed() > idleMs;
+        const bool slowHead = !it->received.isEmpty() && it->headStarted.elapsed() > headMs;
+        if (idle || slowHead)
+            expired.push_back(it.key());
+    }
+    for (QTcpSocket* socket : expired) {
+        connections_.remove(socket);
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    if (connections_.isEmpty())
+        sweeper_.stop();
+}
+
+void AssetServer::serve(QTcpSocket* socket)
+{
+    const auto found = connections_.find(socket);
+    if (found == connections_.end() || found->closing)
+        return;
+    auto& connection = *found;
+    while (socket->bytesToWrite() < limits_.maxQueuedOutput) {
+        const auto room = limits_.maxHeadBytes - connection.received.size();
+        if (room > 0) {
+            const auto bytes = socket->read(room);
+            if (!bytes.isEmpty()) {
+                if (connection.received.isEmpty())
+                    connection.headStarted.start();
+                connection.received += bytes;
+                connection.lastActivity.restart();
             }
+        }
+        const auto& received = connection.received;
+        const auto framing = assets::frameRequestHead(std::string_view(received.constData(), received.size()),
+            static_cast<std::size_t>(limits_.maxHeadBytes));
+        if (framing.status == assets::HeadFraming::Incomplete)
             return;
-        }
-        const auto head = assets::parseRequestHead(std::string_view(buffer.constData(), end + 4));
-        buffer.remove(0, end + 4);
-        std::string answer;
-        bool keepAlive = false;
-        if (!head) {
-            answer = assets::refusalBytes(400, "malformed request");
-        } else if (!assets::isAppHost(head->host, app::kAppHost)) {
-            answer = assets::refusalBytes(421, "unknown host");
-        } else if (head->method != "GET" && head->method != "HEAD") {
-            answer = assets::refusalBytes(405, "only GET and HEAD");
-        } else {
-            keepAlive = head->keepAlive;
-            answer = assets::assetResponseBytes(assets::serveAsset(table_, head->target), app::kAppOrigin,
-                head->method == "GET", keepAlive);
-        }
-        socket->write(answer.data(), static_cast<qint64>(answer.size()));
-        if (!keepAlive) {
-            socket->disconnectFromHost();
+        if (framing.status == assets::HeadFraming::TooLarge)
+            return answer(socket, connection, assets::refusalBytes(431, "request head too large"), false);
+
+        const auto head = assets::parseRequestHead(std::string_view(received.constData(), framing.length));
+        connection.received.remove(0, static_cast<qsizetype>(framing.length));
+        if (!connection.received.isEmpty())
+            connection.headStarted.start();
+        if (!head)
+            return answer(socket, connection, assets::refusalBytes(400, "malformed request"), false);
+        if (!assets::isAppHost(head->host, app::kAppHost))
+            return answer(socket, connection, assets::refusalBytes(421, "unknown host"), false);
+        if (head->method != "GET" && head->method != "HEAD")
+            return answer(socket, connection, assets::refusalBytes(405, "only GET and HEAD"), false);
+        // What follows a body would be read as the next request; there is nothing to send one for.
+        if (head->hasBody)
+            return answer(socket, connection, assets::refusalBytes(400, "requests with a body are not accepted"), false);
+        const auto response = assets_.serve(head->target);
+        answer(socket, connection, assets::assetResponseBytes(*response, app::kAppOrigin, head->method == "GET", head->keepAlive),
+            head->keepAlive);
+        if (!head->keepAlive)
             return;
-        }
+    }
+}
+
+void AssetServer::answer(QTcpSocket* socket, Connection& connection, const std::string& bytes, bool keepAlive)
+{
+    socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (!keepAlive) {
+        connection.closing = true;
+        connection.received.clear();
+        socket->disconnectFromHost();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "platform/BridgeObject.h"
 
 #include "app/SecureWipe.h"
+#include "bridge/AppOrigin.h"
+#include "bridge/ArgumentText.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -12,19 +14,17 @@ namespace {
 
 std::string originOf(const QUrl& url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return "null";
-    auto origin = url.scheme() + "://" + url.host();
-    if (url.port() != -1)
-        origin += ":" + QString::number(url.port());
-    return origin.toStdString();
+    return bridge::documentOrigin(url.toString(QUrl::FullyEncoded).toStdString());
 }
 
-void wipe(QString& text)
+// Overwrites the text's buffer when this is its only holder; writing to a shared one would
+// copy it first and leave the original behind.
+bool wipeIfAlone(QString& text)
 {
     if (!text.isEmpty() && !text.isDetached())
-        return;  // another holder shares the buffer; writing would copy it first
+        return false;
     tovik::secureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    return true;
 }
 
 }
@@ -40,6 +40,12 @@ BridgeObject::BridgeObject(bridge::CommandDispatcher& dispatcher, bridge::Resour
           [this](std::uint32_t channel, std::uint32_t endIndex) { emit channelEnd(channel, endIndex); })
     , windowLabel_(std::move(windowLabel))
 {
+    sweep_.setInterval(100);
+    connect(&sweep_, &QTimer::timeout, this, [this] {
+        wipeWhenAlone({});
+        if (lingering_.empty())
+            sweep_.stop();
+    });
 }
 
 void BridgeObject::attach(QWebEnginePage* page)
@@ -57,8 +63,12 @@ void BridgeObject::pageReloading()
 
 void BridgeObject::invoke(int id, const QString& command, const QString& argumentsJson, const QString& callKey)
 {
-    bridge::Call call{command.toStdString(), argumentsJson.toStdString(), callKey.toStdString(),
-        windowLabel_.toStdString(), page_ ? originOf(page_->url()) : "null"};
+    // The arguments may hold the refresh token. Converted without an intermediate buffer and
+    // without replacing anything; the dispatcher wipes the copy. The QString itself belongs to the
+    // web channel's message and cannot be wiped from here, nor can the engine's own copies.
+    bridge::Call call{command.toStdString(),
+        bridge::callTextFromUtf16(reinterpret_cast<const char16_t*>(argumentsJson.utf16()), static_cast<std::size_t>(argumentsJson.size())),
+        callKey.toStdString(), windowLabel_.toStdString(), page_ ? originOf(page_->url()) : "null"};
     QPointer<BridgeObject> self(this);
     const auto generation = pageGeneration_;
     bridge::Responder responder([self, id, generation](bool ok, std::string text) {
@@ -71,12 +81,23 @@ void BridgeObject::invoke(int id, const QString& command, const QString& argumen
             if (self && self->pageGeneration_ == generation) {
                 QString answer = QString::fromStdString(text);
                 emit self->settled(id, ok, answer);
-                wipe(answer);
+                self->wipeWhenAlone(std::move(answer));
             }
             tovik::secureWipe(text);
         });
     });
     dispatcher_.dispatch(call, responder);
+}
+
+void BridgeObject::wipeWhenAlone(QString answer)
+{
+    if (!wipeIfAlone(answer))
+        lingering_.push_back(std::move(answer));
+    // A receiver of the signal may still hold the text; look again once it has let go.
+    for (auto it = lingering_.begin(); it != lingering_.end();)
+        it = wipeIfAlone(*it) ? lingering_.erase(it) : std::next(it);
+    if (!lingering_.empty() && !sweep_.isActive())
+        sweep_.start();
 }
 
 void BridgeObject::postChannelMessage(quint32 channel, quint32 index, QString payloadJson)

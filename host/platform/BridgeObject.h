@@ -6,6 +6,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <list>
 
 class QWebEnginePage;
 
@@ -36,6 +39,7 @@ signals:
 
 private:
     void pageReloading();
+    void wipeWhenAlone(QString answer);
 
     bridge::CommandDispatcher& dispatcher_;
     bridge::ResourceTable& resources_;
@@ -44,6 +48,10 @@ private:
     QWebEnginePage* page_ = nullptr;
     // Answers for calls of an earlier document must not reach the next one, whose call ids restart.
     quint64 pageGeneration_ = 0;
+    // Answers (which may hold the refresh token) still shared with a receiver of `settled`; each
+    // is wiped as soon as this object holds the last reference.
+    std::list<QString> lingering_;
+    QTimer sweep_;
 };
 
 }

@@ -36,11 +36,18 @@ void addExternalOpener(bridge::CommandDispatcher& dispatcher)
         const auto& address = *std::get<const std::string*>(url);
         if (!bridge::opensExternally(address))
             return responder.reject("open_external: only http, https, mailto and tel addresses may be opened");
-        const QUrl parsed(QString::fromStdString(address), QUrl::StrictMode);
-        if (!parsed.isValid() || !QDesktopServices::openUrl(parsed))
+        if (!openExternally(address))
             return responder.reject("open_external: no handler opened " + address);
         responder.resolve("null");
     });
+}
+
+bool openExternally(const std::string& address)
+{
+    if (!bridge::opensExternally(address))
+        return false;
+    const QUrl parsed(QString::fromStdString(address), QUrl::StrictMode);
+    return parsed.isValid() && QDesktopServices::openUrl(parsed);
 }
 
 }

@@ -2,6 +2,8 @@
 
 #include "bridge/CommandDispatcher.h"
 
+#include <string>
+
 class QWidget;
 
 namespace tovik::platform {
@@ -10,5 +12,9 @@ namespace tovik::platform {
 // external opener.
 void addWindowCommands(bridge::CommandDispatcher& dispatcher, QWidget& window);
 void addExternalOpener(bridge::CommandDispatcher& dispatcher);
+
+// Hands the address to the system's default handler when opensExternally allows it; false when
+// it is refused or nothing opened it.
+bool openExternally(const std::string& address);
 
 }

@@ -1,7 +1,9 @@
 // Placed in every page before its own scripts (qwebchannel.js is prepended by the host, and the
 // whole text is wrapped in one function so nothing but window.tovikHost becomes global).
-// The call key is handed only to pages of the app origin.
-if (location.origin !== "@APP_ORIGIN@")
+// The call key is handed only to the app's own pages, by the host's rule: the document's own
+// address is plain http on the app host without a port. blob:, data: and about: documents that
+// inherit the app's origin do not count.
+if (location.protocol !== "http:" || location.host !== "@APP_HOST@")
     return;
 
 const callKey = "@CALL_KEY@";

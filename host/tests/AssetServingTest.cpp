@@ -1,4 +1,5 @@
 #include "AssetFixture.h"
+#include "assets/AssetCache.h"
 #include "assets/AssetServing.h"
 
 #include <gtest/gtest.h>
@@ -71,11 +72,11 @@ INSTANTIATE_TEST_SUITE_P(Lookup, AssetServingCases, ::testing::Values(
     Case{"/data.json", "/data.json", "application/json"},
     Case{"/icon.svg", "/icon.svg", "image/svg+xml"},
     Case{"/favicon.ico", "/favicon.ico", "image/vnd.microsoft.icon"},
-    Case{"/notes.txt", "/notes.txt", "text/html"},
+    Case{"/notes.txt", "/notes.txt", "application/octet-stream"},
     Case{"/about", "/about.html", "text/html"},
     Case{"/docs", "/docs/index.html", "text/html"},
     Case{"/docs/", "/docs/index.html", "text/html"},
-    Case{"/fake.png", "/fake.png", "text/html"},
+    Case{"/fake.png", "/fake.png", "application/octet-stream"},
     Case{"/%D0%BF%D1%80%D0%B8%D0%B2%D0%B5%D1%82.js", "/привет.js", "text/javascript"},
     // No entry, directly or through the fallbacks: the document, as a document, never typed by
     // the extension that was asked for.
@@ -114,4 +115,18 @@ TEST(AssetServing, CorruptEntryIsAnErrorNotGarbage)
     static const unsigned char junk[] = {1, 2, 3, 4, 5};
     const assets::EmbeddedAsset entries[] = {{"/index.html", junk, sizeof junk, 10}};
     EXPECT_EQ(assets::serveAsset(entries, "/").status, 500);
+}
+
+TEST(AssetServing, TheCacheDecompressesEachEntryOnceAndAnswersLikeTheTable)
+{
+    assets::AssetCache cache(fixture().table());
+    const auto first = cache.serve("/assets/tovik.js?v=1");
+    EXPECT_EQ(cache.serve("/assets/tovik.js#x").get(), first.get());
+    EXPECT_EQ(cache.serve("/nowhere").get(), cache.serve("/").get());
+    for (const char* target : {"/", "/about", "/stickers/ura.png", "/notes.txt", "/%D0%BF%D1%80%D0%B8%D0%B2%D0%B5%D1%82.js"}) {
+        const auto cached = cache.serve(target);
+        const auto direct = assets::serveAsset(fixture().table(), target);
+        EXPECT_EQ(cached->body, direct.body) << target;
+        EXPECT_EQ(cached->contentType, direct.contentType) << target;
+    }
 }

@@ -1,3 +1,4 @@
+#include "bridge/ArgumentText.h"
 #include "bridge/CommandDispatcher.h"
 #include "bridge/ResourceCommands.h"
 #include "credentials/CredentialStoreMemory.h"
@@ -124,4 +125,56 @@ TEST_F(Dispatcher, ArgumentTextIsWipedAfterTheCall)
     bridge::Call c{"save_refresh_token", R"({"token":"secret-value"})", key.hex(), "main", "http://tovik.localhost"};
     dispatcher.dispatch(c, bridge::Responder([](bool, std::string) {}));
     EXPECT_EQ(c.argumentsJson.find("secret"), std::string::npos);
+}
+
+TEST_F(Dispatcher, DeepOrLargeArgumentsAreRefusedBeforeTheyAreRead)
+{
+    // 40,000 levels in 80 KB once took the program down through the refresh-token command.
+    const std::string deep = R"({"a":)" + std::string(40000, '[') + std::string(40000, ']') + "}";
+    EXPECT_FALSE(call("save_refresh_token", deep)->ok);
+    const std::string deepButSmall = R"({"token":"t","a":)" + std::string(5000, '[') + std::string(5000, ']') + "}";
+    const auto refused = call("save_refresh_token", deepButSmall);
+    EXPECT_FALSE(refused->ok);
+    EXPECT_NE(refused->text.find("nested too deeply"), std::string::npos);
+    const std::string large = R"({"token":"t","pad":")" + std::string(70000, 'x') + "\"}";
+    EXPECT_NE(call("save_refresh_token", large)->text.find("larger than"), std::string::npos);
+    EXPECT_EQ(store.entry(u"refresh-token.com.tovik.app"), nullptr);
+    // Nesting that a real caller could use still works.
+    const std::string nested = R"({"token":"t","extra":[[[{"a":[1,2.5,-3,true,null]}]]]})";
+    EXPECT_EQ(call("save_refresh_token", nested)->text, "null");
+}
+
+TEST_F(Dispatcher, TokensAreStoredExactlyOrRefused)
+{
+    // The page's text as it arrives (UTF-16): a lone surrogate sent raw must not become "A?B".
+    const std::u16string raw = u"{\"token\":\"A\xD800" u"B\"}";
+    const auto lone = call("save_refresh_token", bridge::callTextFromUtf16(raw.data(), raw.size()));
+    EXPECT_FALSE(lone->ok);
+    EXPECT_NE(lone->text.find("not UTF-8"), std::string::npos);
+    EXPECT_EQ(store.entry(u"refresh-token.com.tovik.app"), nullptr);
+
+    const std::u16string paired = u"{\"token\":\"A\xD83D\xDE00\u0416\\u00e9\\ud83d\\ude00\"}";
+    EXPECT_EQ(call("save_refresh_token", bridge::callTextFromUtf16(paired.data(), paired.size()))->text, "null");
+    EXPECT_EQ(call("load_refresh_token", "{}")->text, "\"A\U0001F600\u0416\u00e9\U0001F600\"");
+
+    for (const char* text : {R"({"token":"\udc00"})", R"({"token":"\ud800\u0041"})", "{\"token\":\"\xC0\xAF\"}",
+             "{\"token\":\"\xED\xA0\x80\"}", "{\"token\":\"a\nb\"}", R"({"token":"t"} x)", R"({"token":"t",})",
+             R"({"token":01})", R"({"token":1e999})", R"({"token" "t"})"})
+        EXPECT_FALSE(call("save_refresh_token", text)->ok) << text;
+    // A repeated name: the last one wins, as with the library's reader.
+    EXPECT_EQ(call("save_refresh_token", R"({"token":"first","token":"second"})")->text, "null");
+    EXPECT_EQ(call("load_refresh_token", "{}")->text, "\"second\"");
+}
+
+TEST(ArgumentText, AnswersAreValidJsonOfTheExactText)
+{
+    for (const std::string text : {std::string("plain"), std::string("q\"b\\s/\n\t\x01\x1f"), std::string("\xD0\x96\xF0\x9F\x98\x80"),
+             std::string("nul\0byte", 8)}) {
+        const auto literal = bridge::jsonStringLiteral(text);
+        EXPECT_EQ(nlohmann::json::parse(literal).get<std::string>(), text) << literal;
+        const auto read = bridge::readArguments("{\"t\":" + literal + "}");
+        EXPECT_EQ(std::get<nlohmann::json>(read)["t"], text);
+    }
+    EXPECT_EQ(std::get<nlohmann::json>(bridge::readArguments(R"({"n":18446744073709551615,"m":-9223372036854775808,"d":1e2})")),
+        nlohmann::json::parse(R"({"n":18446744073709551615,"m":-9223372036854775808,"d":100.0})"));
 }

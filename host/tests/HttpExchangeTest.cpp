@@ -23,6 +23,33 @@ TEST(HttpExchange, RefusesMalformedAndAmbiguousHeads)
     EXPECT_FALSE(parseRequestHead("GET http://evil/x HTTP/1.1\r\nHost: a\r\n\r\n"));           // not origin-form
     EXPECT_FALSE(parseRequestHead("garbage\r\n\r\n"));
     EXPECT_FALSE(parseRequestHead("GET /x SPDY/3\r\nHost: a\r\n\r\n"));
+    EXPECT_FALSE(parseRequestHead("GET /a b c HTTP/1.9garbage\r\nHost: a\r\n\r\n"));
+    EXPECT_FALSE(parseRequestHead("GET /x HTTP/1.1x\r\nHost: a\r\n\r\n"));
+    EXPECT_FALSE(parseRequestHead("GET /x\x7f HTTP/1.1\r\nHost: a\r\n\r\n"));
+    EXPECT_FALSE(parseRequestHead("GET /x HTTP/1.1\r\nHost : a\r\n\r\n"));
+    EXPECT_FALSE(parseRequestHead("GET /x HTTP/1.1\r\nHost: a\r\nX: a\rb\r\n\r\n"));
+    EXPECT_FALSE(parseRequestHead("GET /x HTTP/1.1\r\nHost: a\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\n"));
+    EXPECT_FALSE(parseRequestHead("GET /x HTTP/1.1\r\nHost: a\r\nContent-Length: -1\r\n\r\n"));
+    EXPECT_FALSE(parseRequestHead("GET /x HTTP/1.1\r\nHost: a\r\n"));  // no blank line
+}
+
+TEST(HttpExchange, BodiesAreRecognisedSoTheyAreNeverReadAsRequests)
+{
+    EXPECT_FALSE(parseRequestHead("GET /x HTTP/1.1\r\nHost: a\r\nContent-Length: 000\r\n\r\n")->hasBody);
+    EXPECT_TRUE(parseRequestHead("GET /x HTTP/1.1\r\nHost: a\r\nContent-Length: 12\r\n\r\n")->hasBody);
+    EXPECT_TRUE(parseRequestHead("GET /x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n")->hasBody);
+}
+
+TEST(HttpExchange, TheHeadLimitHoldsHoweverTheBytesArrive)
+{
+    const std::string head = "GET / HTTP/1.1\r\nHost: a\r\n\r\n";
+    EXPECT_EQ(frameRequestHead(head + "GET /next", 64).status, HeadFraming::Complete);
+    EXPECT_EQ(frameRequestHead(head + "GET /next", 64).length, head.size());
+    EXPECT_EQ(frameRequestHead("GET / HTTP/1.1\r\n", 64).status, HeadFraming::Incomplete);
+    // The whole head in one write, its end beyond the limit.
+    EXPECT_EQ(frameRequestHead("GET / HTTP/1.1\r\nX: " + std::string(100, 'a') + "\r\n\r\n", 64).status, HeadFraming::TooLarge);
+    EXPECT_EQ(frameRequestHead(std::string(64, 'a'), 64).status, HeadFraming::TooLarge);
+    EXPECT_EQ(frameRequestHead(head, head.size()).status, HeadFraming::Complete);
 }
 
 TEST(HttpExchange, OnlyTheAppHostIsServed)
@@ -43,6 +70,8 @@ TEST(HttpExchange, AnswerCarriesTypeLengthAndTheAppOriginWithoutAPolicy)
     EXPECT_NE(bytes.find("Content-Length: 9\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("Access-Control-Allow-Origin: http://tovik.localhost\r\n"), std::string::npos);
     EXPECT_EQ(bytes.find("Content-Security-Policy"), std::string::npos);
+    EXPECT_NE(bytes.find("X-Content-Type-Options: nosniff\r\n"), std::string::npos);
+    EXPECT_NE(refusalBytes(400, "bad").find("X-Content-Type-Options: nosniff\r\n"), std::string::npos);
     EXPECT_TRUE(bytes.ends_with("\r\n\r\n<p>hi</p>"));
     const auto head = assetResponseBytes({200, "text/html", "<p>hi</p>"}, "http://tovik.localhost", false, true);
     EXPECT_TRUE(head.ends_with("\r\n\r\n"));

@@ -3,6 +3,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { parseArgs } = require('node:util');
+const { DEFAULT_COST, MIN_COST, MAX_COST } = require('./auth/passwords');
 
 const APP_ORIGIN = 'http://tovik.localhost';
 const LIVEKIT_DEV_DEFAULTS = path.join(__dirname, '..', 'config', 'livekit.dev.json');
@@ -23,6 +24,7 @@ const OPTIONS = {
   'cors-origin': { type: 'string', multiple: true, env: 'TOVIK_CORS_ORIGINS' },
   'login-max-failures': { type: 'string', env: 'TOVIK_LOGIN_MAX_FAILURES' },
   'login-window': { type: 'string', env: 'TOVIK_LOGIN_WINDOW' },
+  'scrypt-cost': { type: 'string', env: 'TOVIK_SCRYPT_COST' },
   help: { type: 'boolean' },
 };
 
@@ -109,6 +111,7 @@ function loadConfig(argv = process.argv.slice(2), env = process.env) {
     },
     updatesDir: settings.updates ? path.resolve(settings.updates) : (dataDir && path.join(dataDir, 'updates')),
     corsOrigins: [APP_ORIGIN, ...(settings['cors-origin'] || []).map(origin)],
+    scryptCost: integer(settings, 'scrypt-cost', DEFAULT_COST, MIN_COST, MAX_COST),
     login: {
       maxFailures: integer(settings, 'login-max-failures', 10, 1, 1e6),
       windowSeconds: integer(settings, 'login-window', 900, 1, 7 * 24 * 3600),
@@ -133,6 +136,7 @@ const USAGE = `Usage: node service/src/main.js [options]
   --cors-origin ORIGIN        extra allowed origin (repeatable)           TOVIK_CORS_ORIGINS=a,b
   --login-max-failures N      failed sign-ins per address per window (10) TOVIK_LOGIN_MAX_FAILURES
   --login-window SECONDS      that window (900)                           TOVIK_LOGIN_WINDOW
+  --scrypt-cost N             password hashing: scrypt N = 2^N (17)       TOVIK_SCRYPT_COST
 LiveKit settings left unset come from service/config/livekit.dev.json (the dev server's pair).
 `;
 

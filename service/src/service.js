@@ -3,6 +3,7 @@ const http = require('node:http');
 const { openStore } = require('./store');
 const { createAccessTokens } = require('./auth/accessTokens');
 const { createLoginLimiter } = require('./auth/loginLimiter');
+const { createPasswords } = require('./auth/passwords');
 const { loadSigningKey } = require('./auth/signingKey');
 const { createHttpHandler } = require('./http/handler');
 const { attachRealtime } = require('./realtime/server');
@@ -19,6 +20,7 @@ function createService(config) {
     store,
     accessTokens: createAccessTokens({ key: loadSigningKey(config.dataDir), ttlSeconds: config.accessTtlSeconds }),
     limiter: createLoginLimiter(config.login),
+    passwords: createPasswords({ cost: config.scryptCost }),
     controls: config.testMode ? createTestControls() : null,
     hub: createHub(store),
   };

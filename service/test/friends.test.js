@@ -3,13 +3,15 @@ const { test, before, after, beforeEach } = require('node:test');
 const assert = require('node:assert/strict');
 const { startService } = require('./support/service');
 const { registerUser, befriend, dmSpaceOf } = require('./support/people');
+const { connect, nextEvent, receivedOf, closeAll } = require('./support/sockets');
 
 let svc;
 let anna;
 let boris;
 before(async () => { svc = await startService(); });
-after(() => svc.stop());
+after(async () => { closeAll(); await svc.stop(); });
 beforeEach(async () => {
+  closeAll();
   await svc.api('POST', '/test/reset');
   anna = await registerUser(svc, 'anna');
   boris = await registerUser(svc, 'boris');
@@ -77,4 +79,24 @@ test('declining drops the request; only the addressee can accept; removal ends t
 
   // Becoming friends again finds the old conversation.
   assert.equal((await befriend(svc, boris, anna)).id, dm.id);
+});
+
+test('removing a friend is heard live by both sides, and by nobody else', async () => {
+  const vera = await registerUser(svc, 'vera');
+  await befriend(svc, anna, boris);
+  await befriend(svc, anna, vera);
+  const a = await connect(svc.base, anna.token);
+  const aSecond = await connect(svc.base, anna.token);
+  const b = await connect(svc.base, boris.token);
+  const v = await connect(svc.base, vera.token);
+
+  assert.equal((await svc.api('DELETE', `/api/friends/${anna.id}`, { token: boris.token })).status, 200);
+  assert.deepEqual(await nextEvent(a, 'friend:removed'), { userId: boris.id });
+  assert.deepEqual(await nextEvent(aSecond, 'friend:removed'), { userId: boris.id });
+  assert.deepEqual(await nextEvent(b, 'friend:removed'), { userId: anna.id }, "the remover's own sockets");
+  assert.deepEqual(await receivedOf(v, 'friend:removed'), []);
+
+  // A refused removal tells nobody.
+  assert.equal((await svc.api('DELETE', `/api/friends/${anna.id}`, { token: boris.token })).status, 404);
+  assert.deepEqual(await receivedOf(a, 'friend:removed'), []);
 });

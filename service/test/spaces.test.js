@@ -4,7 +4,7 @@ const assert = require('node:assert/strict');
 const { TokenVerifier } = require('livekit-server-sdk');
 const { startService } = require('./support/service');
 const { registerUser, freshPair, befriend } = require('./support/people');
-const { connect, closeAll } = require('./support/sockets');
+const { connect, nextEvent, receivedOf, closeAll } = require('./support/sockets');
 
 const LIVEKIT = { url: 'ws://media.example.test:7880', key: 'test-key', secret: 'test-secret-of-enough-length-0123456789' };
 
@@ -137,4 +137,28 @@ test('the voice token is a LiveKit grant for the channel room, signed with the c
     const refused = await post(who, '/api/voice/token', { channelId });
     assert.deepEqual([refused.status, refused.body.code], [status, code], channelId);
   }
+});
+
+test('members hear space:updated when a space gains a channel or a member; others hear nothing', async () => {
+  const vera = await registerUser(svc, 'vera');
+  const a = await connect(svc.base, anna.token);
+  const aSecond = await connect(svc.base, anna.token);
+  const b = await connect(svc.base, boris.token);
+  const v = await connect(svc.base, vera.token);
+
+  const space = (await post(anna, '/api/spaces', { name: 'Клуб' })).body;
+  assert.deepEqual(await nextEvent(aSecond, 'space:updated'), { spaceId: space.id }, 'the creator\'s other devices');
+  const { code } = (await post(anna, `/api/spaces/${space.id}/invites`, {})).body;
+  await post(boris, `/api/invites/${code}/accept`, {});
+  assert.deepEqual(await nextEvent(a, 'space:updated', (p) => p.spaceId === space.id), { spaceId: space.id });
+  await nextEvent(b, 'space:updated');
+
+  await post(boris, `/api/spaces/${space.id}/channels`, { name: 'игры', type: 'VOICE' });
+  assert.deepEqual(await nextEvent(a, 'space:updated'), { spaceId: space.id });
+  await nextEvent(b, 'space:updated');
+
+  // Using the invite again as a member changes nothing, so nobody is told.
+  await post(boris, `/api/invites/${code}/accept`, {});
+  assert.deepEqual(await receivedOf(a, 'space:updated'), []);
+  assert.deepEqual(await receivedOf(v, 'space:updated'), [], 'outsiders hear nothing');
 });

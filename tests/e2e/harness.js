@@ -52,7 +52,8 @@ async function startService(extraArgs = []) {
   }
   const child = spawn(process.execPath,
     [path.join(ROOT, 'service', 'src', 'main.js'), '--port', String(SERVICE_PORT), '--memory', '--test-mode', ...extraArgs],
-    { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'] });
+    // Passwords hashed at a low cost keep the suites fast; the default is for real use.
+    { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, TOVIK_SCRYPT_COST: '12' } });
   let output = '';
   await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`the service did not start within 15 s:\n${output}`)), 15000);
@@ -127,7 +128,8 @@ async function startStaticServer(root = DIST) {
 
 // A Chromium with a fresh profile folder in which http://tovik.localhost is the static server.
 // Page errors and console errors are collected so a test can show them when it fails.
-async function openBrowser(staticPort, { colorScheme = 'light' } = {}) {
+// `timezoneId` (an IANA zone) sets the page's local time zone; the machine's own otherwise.
+async function openBrowser(staticPort, { colorScheme = 'light', timezoneId } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tovik-e2e-profile-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
@@ -135,6 +137,7 @@ async function openBrowser(staticPort, { colorScheme = 'light' } = {}) {
     args: [...CHROMIUM_FLAGS, `--host-resolver-rules=MAP tovik.localhost 127.0.0.1:${staticPort}`],
     viewport: { width: 1100, height: 760 },
     colorScheme,
+    ...(timezoneId ? { timezoneId } : {}),
   });
   const page = context.pages()[0] || await context.newPage();
   const problems = [];
@@ -202,11 +205,25 @@ function freshUser(prefix = 'user') {
   return { email: `${tag}@example.com`, username: tag, password: `Long-Secret-42-${crypto.randomBytes(4).toString('hex')}` };
 }
 
-// The interface's own sign-out operation. The control that calls it lives in the settings dialog,
-// which this build does not draw yet, so the test reaches it through the page's test entry. Every
-// suite signs out through here, so the switch to the real control happens in one place.
+// Signs out as a person does: the rail's profile button opens the settings dialog, whose profile
+// section holds "Выйти из аккаунта"; resolves once the main layout has given way. The dialog is not
+// closed by it: it shows again, on "Мой профиль", after the next sign-in in the same page (see
+// closeSettings).
 async function signOut(page) {
-  await page.evaluate(() => window.tovikTestHooks.signOut());
+  const dialog = page.getByRole('dialog', { name: 'Настройки' });
+  if (!(await dialog.isVisible())) await page.getByTitle('Профиль', { exact: true }).click();
+  await dialog.getByRole('button', { name: 'Мой профиль', exact: true }).click();
+  const control = dialog.getByRole('button', { name: 'Выйти из аккаунта', exact: true });
+  await control.click();
+  await control.waitFor({ state: 'detached' });
+}
+
+// Closes the settings dialog when it is open (after a sign-out and a new sign-in, say).
+async function closeSettings(page) {
+  const dialog = page.getByRole('dialog', { name: 'Настройки' });
+  if (!(await dialog.isVisible())) return;
+  await dialog.getByRole('button', { name: 'Закрыть', exact: true }).click();
+  await dialog.waitFor({ state: 'detached' });
 }
 
 // One test's world: service, file server and browser, torn down in reverse order.
@@ -234,5 +251,5 @@ async function startWorld(options = {}) {
 module.exports = {
   APP_ORIGIN, SERVICE_ORIGIN, SERVICE_PORT, CHROMIUM_FLAGS, ROOT, DIST, SCREENSHOTS,
   portIsFree, startService, startStaticServer, openBrowser, recordApiRequests, screenshot, serviceApi, serviceControl,
-  freshUser, startWorld, signOut,
+  freshUser, startWorld, signOut, closeSettings,
 };

@@ -49,14 +49,16 @@ describe('session', () => {
       const requests = recordApiRequests(page);
       await page.reload();
       await expectMainLayout(page);
-      assert.deepEqual(requests, [{ method: 'POST', path: '/auth/refresh' }, { method: 'GET', path: '/auth/me' }]);
+      // (The signed-in period's own reads of friends and spaces follow; only the session's count here.)
+      const sessionRequests = () => requests.filter((r) => r.path.startsWith('/auth/'));
+      assert.deepEqual(sessionRequests(), [{ method: 'POST', path: '/auth/refresh' }, { method: 'GET', path: '/auth/me' }]);
       const rotated = await storedRefresh(page);
       assert.ok(rotated && rotated !== firstToken, 'the refresh rotated the stored token');
 
       await signOut(page);
       await expectSignInScreen(page);
       assert.equal(await storedRefresh(page), null, 'sign-out forgets the stored token');
-      assert.deepEqual(requests.slice(2), [{ method: 'POST', path: '/auth/logout' }]);
+      assert.deepEqual(sessionRequests().slice(2), [{ method: 'POST', path: '/auth/logout' }]);
       const revoked = await serviceApi('POST', '/auth/refresh', { refreshToken: rotated });
       assert.equal(revoked.status, 401, 'sign-out revoked the token at the service');
 

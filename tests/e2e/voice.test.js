@@ -213,4 +213,36 @@ describe('calls', () => {
       annaLink.close();
     }
   });
+
+  it('joins a space voice channel from the sidebar, which lists who sits there', async () => {
+    const anna = await registered('anna');
+    const boris = await registered('boris');
+    const space = await api('POST', '/spaces', anna.token, { name: 'Дача' });
+    const invite = await api('POST', `/spaces/${space.id}/invites`, anna.token, {});
+    await api('POST', `/invites/${invite.code}/accept`, boris.token);
+    const voice = space.channels.find((c) => c.type === 'VOICE');
+    const borisLink = await peer(boris);
+    try {
+      await withBrowser(async (page) => {
+        await signedIn(page, anna);
+        const entry = page.locator('.channel-entry', { has: page.locator('.channel-row-name', { hasText: voice.name }) });
+        await entry.waitFor({ timeout: TIMEOUT });
+
+        borisLink.emit('voice:join', { channelId: voice.id });
+        await entry.locator('.channel-row-count', { hasText: '1' }).waitFor({ timeout: TIMEOUT });
+        await entry.locator('.voice-occupant', { hasText: boris.displayName }).waitFor();
+        assert.equal(await page.locator('.call-overlay').count(), 0, 'a space room does not ring');
+
+        await entry.locator('.channel-row').click();
+        await page.getByText('В голосовом канале', { exact: true }).waitFor({ timeout: TIMEOUT });
+        await page.locator('.voice-panel-channel', { hasText: voice.name }).waitFor();
+        await entry.locator('.channel-row-count', { hasText: '2' }).waitFor({ timeout: TIMEOUT });
+        assert.deepEqual(await entry.locator('.voice-occupant').allTextContents(), [boris.displayName, anna.displayName]);
+        assert.equal(await entry.locator('.channel-row.is-active').count(), 1, 'the room the user sits in is highlighted');
+        await bothThemes(page, 'sidebar-voice-channel');
+      }, [scriptedMediaRooms]);
+    } finally {
+      borisLink.close();
+    }
+  });
 });

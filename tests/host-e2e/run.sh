@@ -18,4 +18,4 @@ display=":$(head -n1 "$scratch/display")"
 
 # The keyring wrapper and the program driver are the host's own test fixtures.
 "$root/host/tests/with-keyring.sh" env DISPLAY="$display" TOVIK_PROGRAM="$program" NODE_PATH="$root/node_modules" \
-  node --experimental-websocket --test --test-concurrency=1 "$here/signin.test.js" "$here/microphone.test.js"
+  node --experimental-websocket --test --test-concurrency=1 "$here"/*.test.js

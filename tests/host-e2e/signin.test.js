@@ -1,6 +1,7 @@
 'use strict';
 // The sign-in flow inside the real desktop program: the refresh token lives in the keyring (not in
-// local storage) and signs the user in again after the program restarts.
+// local storage), signs the user in again after the program restarts, and goes when the user signs
+// out from the settings dialog.
 
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
@@ -39,6 +40,15 @@ function press(page, label) {
   }, label);
 }
 
+// Signs out as a person does: the rail's profile button, then "Выйти из аккаунта" in the dialog.
+async function signOutFromSettings(page) {
+  await page.evaluate(() => {
+    if (!document.querySelector('[role="dialog"][aria-label="Настройки"]')) document.querySelector('[title="Профиль"]').click();
+  });
+  await waitFor('the settings dialog', () => page.evaluate(() => Boolean(document.querySelector('.profile-sign-out'))));
+  await press(page, 'Выйти из аккаунта');
+}
+
 const mainLayoutShown = (page) => waitFor('the main layout', () => page.evaluate(
   () => Boolean(document.querySelector('[title="Друзья"]') && document.querySelector('[title="Профиль"]'))));
 const signInShown = (page) => page.waitForText('Регистрация');
@@ -68,7 +78,7 @@ test('signs in inside the desktop program, keeps the token in the keyring, and i
     'inside the program the token never goes to local storage');
 
   // Sign out and in again: the keyring entry goes, then holds the new token.
-  await program.page.evaluate(() => window.tovikTestHooks.signOut());
+  await signOutFromSettings(program.page);
   await signInShown(program.page);
   await waitFor('the keyring entry to be cleared', () => keyringToken() === null);
   const revoked = await fetch(`${service.origin}/api/auth/refresh`, {
@@ -93,4 +103,14 @@ test('signs in inside the desktop program, keeps the token in the keyring, and i
   });
   assert.ok(rotated);
   assert.equal(await program.page.evaluate(() => localStorage.getItem('tovik-refresh')), null);
+
+  // Signing out from the dialog removes the keyring entry, so the next start asks for a sign-in.
+  await signOutFromSettings(program.page);
+  await signInShown(program.page);
+  await waitFor('the keyring entry to be removed', () => keyringToken() === null);
+  await program.stop();
+  program = await RunningProgram.start();
+  await signInShown(program.page);
+  assert.equal(keyringToken(), null);
+  assert.equal(await program.page.evaluate(() => Boolean(document.querySelector('[title="Профиль"]'))), false);
 });

@@ -1,4 +1,3 @@
-#include "app/TestHooks.h"
 #include "dom/Document.h"
 #include "dom/WebDocument.h"
 #include "platform/web/WebPlatform.h"
@@ -18,6 +17,5 @@ int main()
     static PreferencesStore preferences;
     SessionStore& session = sessionStore();
     static RootShell shell(dom::document().elementById("root"), session, preferences);
-    installTestHooks(session);
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AudioOutput.h"
+#include "platform/Clipboard.h"
 #include "platform/HostBridge.h"
 #include "platform/Http.h"
 #include "platform/MediaRoom.h"
@@ -24,6 +25,7 @@ struct Platform {
     NetworkStatus& network;
     MediaRooms& mediaRooms;
     AudioOutput& audioOutput;
+    Clipboard& clipboard;
 };
 
 Platform& platform();

@@ -38,6 +38,8 @@ inline constexpr const char* voiceSnapshot = "voice:snapshot";
 inline constexpr const char* voiceParticipants = "voice:participants";
 inline constexpr const char* friendRequestNew = "friend:request:new";
 inline constexpr const char* friendAccepted = "friend:accepted";
+inline constexpr const char* friendRemoved = "friend:removed";
+inline constexpr const char* spaceUpdated = "space:updated";
 }
 
 // {"channelId"}: the payload of channel:join/leave, typing:start/stop, voice:join/leave,

@@ -2,7 +2,12 @@
 
 #include "dom/Builder.h"
 #include "shell/AvatarBadge.h"
+#include "shell/ConversationSelection.h"
 #include "shell/RailIcons.h"
+#include "shell/settings/SettingsDialog.h"
+#include "social/Sidebar.h"
+#include "social/SocialStore.h"
+#include "social/SpaceDialog.h"
 #include "voice/CallStore.h"
 #include "voice/DeclineNotice.h"
 #include "voice/IncomingCallCard.h"
@@ -58,20 +63,53 @@ Node rail(SessionStore& session, PreferencesStore& preferences, ShellState& stat
         .child(profileButton(session, preferences));
 }
 
+Node navigationSidebar(SessionStore& session, ShellState& state)
+{
+    SidebarProps props;
+    props.openChannelId = [&state] { return state.openChannelId.get(); };
+    props.select = [&state](const std::string& channelId, const std::optional<PublicUser>& peer) {
+        selectConversation(state, channelId, peer);
+    };
+    VoiceSession& voice = voiceSession();
+    props.voice.join = [&voice](const std::string& channelId, const std::string& channelName) { voice.join(channelId, channelName); };
+    props.voice.occupants = [&voice](const std::string& channelId) {
+        const OccupancyMap& occupancy = voice.roomOccupants.get();
+        auto found = occupancy.find(channelId);
+        return found == occupancy.end() ? std::vector<std::string> {} : found->second;
+    };
+    props.voice.currentChannel = [&voice] { return voice.channelId.get(); };
+    props.voice.panel = [&voice] { return voicePanel(voice); };
+    return sidebar(socialStore(), session, std::move(props));
+}
+
+// The space dialog the rail opened, above every other layer.
+Node spaceDialogLayer(ShellState& state)
+{
+    return el("div").cls("layer-space-dialog").choose([&state] { return state.dialogMode.get(); }, [&state](SpaceDialogMode mode) -> Node {
+        if (mode == SpaceDialogMode::None)
+            return {};
+        const SpaceDialogKind kind = mode == SpaceDialogMode::CreateSpace ? SpaceDialogKind::CreateSpace : SpaceDialogKind::JoinSpace;
+        return spaceDialog(socialStore(), kind, {}, [&state] { state.dialogMode.set(SpaceDialogMode::None); });
+    });
+}
+
 }
 
 Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState& state)
 {
-    // The sidebar and the conversation view take their places here as they are built.
+    // The conversation view takes its place here as it is built; the layers lie above all of it,
+    // lowest first.
     return el("div")
         .cls("main-layout")
         .child(rail(session, preferences, state))
-        .child(el("div").cls("main-sidebar").child(voicePanel(voiceSession())))
+        .child(navigationSidebar(session, state))
         .child(el("div").cls("main-conversation"))
-        // Layers above the layout, lowest first: the call card (above the settings dialog), then
-        // the decline notice (above the update banner, below the space dialogs).
+        .show([&preferences] { return preferences.profileOpen.get(); },
+            [&session, &preferences] { return settingsDialog(session, preferences); })
+        // Above the settings dialog: the call card; above the update banner: the decline notice.
         .child(incomingCallCard(callStore()))
-        .child(declineNotice(callStore()));
+        .child(declineNotice(callStore()))
+        .child(spaceDialogLayer(state));
 }
 
 }

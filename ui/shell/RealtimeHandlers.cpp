@@ -3,6 +3,7 @@
 #include "api/ApiClient.h"
 #include "platform/Platform.h"
 #include "realtime/Events.h"
+#include "social/SocialStore.h"
 #include "voice/CallStore.h"
 #include "voice/DeclineNotice.h"
 #include "voice/VoiceSession.h"
@@ -10,6 +11,31 @@
 namespace tovik {
 
 namespace {
+
+// Fetches friends, requests and spaces afresh; a failed reload leaves the lists as they were.
+void reloadSocial(const nlohmann::json&)
+{
+    socialStore().load();
+}
+
+// Payloads are not validated: a member that is missing or not text reads as absent.
+std::optional<std::string> textMember(const nlohmann::json& payload, const char* name)
+{
+    if (!payload.is_object())
+        return std::nullopt;
+    auto member = payload.find(name);
+    if (member == payload.end() || !member->is_string())
+        return std::nullopt;
+    return member->get<std::string>();
+}
+
+void applyPresence(const nlohmann::json& payload)
+{
+    auto userId = textMember(payload, "userId");
+    auto status = textMember(payload, "status");
+    if (userId && status)
+        socialStore().setPresence(*userId, *status);
+}
 
 // Runs `apply` with the payload read as T; a payload of another shape changes nothing.
 template<class T, class Apply>
@@ -27,6 +53,7 @@ RealtimeHandler::Handle handle(Apply apply)
 std::vector<RealtimeHandler> realtimeHandlers()
 {
     return {
+        { events::presenceUpdate, applyPresence },
         { events::callIncoming, handle<IncomingCall>([](const IncomingCall& call) { callStore().ring(call.channelId, call.from); }) },
         { events::callCancelled, handle<ChannelRef>([](const ChannelRef& ref) { callStore().cancel(ref.channelId); }) },
         { events::callDeclined, handle<CallDeclined>([](const CallDeclined& declined) {
@@ -41,6 +68,11 @@ std::vector<RealtimeHandler> realtimeHandlers()
          }) },
         // The service frees a seat when its socket drops: after a reconnection, sit down again.
         { "connect", [](const nlohmann::json&) { voiceSession().announceAfterReconnect(); } },
+        { events::friendRequestNew, reloadSocial },
+        { events::friendAccepted, reloadSocial },
+        { events::friendRemoved, reloadSocial },
+        { events::spaceUpdated, reloadSocial },
+        { "connect", reloadSocial },
     };
 }
 

@@ -4,9 +4,9 @@
 #include "dom/Builder.h"
 #include "platform/Timers.h"
 #include "session/SessionStore.h"
+#include "shell/PeriodActions.h"
 #include "shell/PreferencesStore.h"
 #include "shell/ShellState.h"
-#include "shell/SignedInEndActions.h"
 #include "shell/SignedInPeriod.h"
 
 #include <cstdint>
@@ -24,7 +24,7 @@ struct RootShellOptions {
     std::function<void()> checkForUpdate;
     // What each signed-in period sets up: the start actions, the realtime handlers in order and
     // the end actions.
-    SignedInWiring wiring { {}, realtimeHandlers(), signedInEndActions() };
+    SignedInWiring wiring { periodStartActions(), realtimeHandlers(), periodEndActions() };
 };
 
 // The top of the interface, drawn into `parent` for as long as it lives: applies the theme,

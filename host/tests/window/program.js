@@ -1,6 +1,7 @@
 // Starts the real program with its DevTools endpoint open and attaches to its page.
 'use strict';
 const { spawn, execFileSync } = require('node:child_process');
+const fs = require('node:fs');
 const net = require('node:net');
 const { PageSession, waitFor, sleep } = require('./devtools.js');
 
@@ -55,6 +56,24 @@ class RunningProgram {
       const timeout = new Promise((resolve) => setTimeout(() => resolve('pending'), waitMs));
       return Promise.race([call, timeout]);
     }, { command, args, key, waitMs });
+  }
+
+  // The loopback port the program serves its assets on: its one listening socket besides DevTools.
+  assetPort() {
+    const inodes = new Set();
+    for (const fd of fs.readdirSync(`/proc/${this.child.pid}/fd`)) {
+      try {
+        const match = /^socket:\[(\d+)\]$/.exec(fs.readlinkSync(`/proc/${this.child.pid}/fd/${fd}`));
+        if (match) inodes.add(match[1]);
+      } catch { /* closed meanwhile */ }
+    }
+    const ports = fs.readFileSync('/proc/net/tcp', 'utf8').split('\n').slice(1)
+      .map((line) => line.trim().split(/\s+/))
+      .filter((f) => f.length > 9 && f[3] === '0A' && inodes.has(f[9]))
+      .map((f) => parseInt(f[1].split(':')[1], 16))
+      .filter((port) => port !== this.port);
+    if (ports.length !== 1) throw new Error(`expected one asset port, found ${ports}`);
+    return ports[0];
   }
 
   // The top-level X window of the program: its geometry and size hints.

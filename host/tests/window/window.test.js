@@ -4,6 +4,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
+const http = require('node:http');
+const net = require('node:net');
 const { execFileSync } = require('node:child_process');
 const { RunningProgram, APP_ORIGIN, waitFor, sleep } = require('./program.js');
 
@@ -16,6 +18,12 @@ function keyringBlob() {
   } catch {
     return null;  // secret-tool exits non-zero when nothing is stored
   }
+}
+
+// The addresses the system handler was given so far.
+function openedAddresses() {
+  const log = process.env.TOVIK_OPENED_LOG;
+  return fs.existsSync(log) ? fs.readFileSync(log, 'utf8').trim().split('\n') : [];
 }
 
 // Makes the recorder the desktop's default handler for web, mail and phone addresses, in the
@@ -118,6 +126,13 @@ test('refresh-token commands round-trip through the bridge into the keyring', as
   const tooLong = await program.invoke('save_refresh_token', { token: 'x'.repeat(1281) });
   assert.equal(tooLong.ok, false);
   assert.deepEqual(keyringBlob(), Buffer.from('tok-Ω-😀', 'utf16le'));
+  // A lone surrogate sent raw is refused, not stored as "A?B"; so is one sent escaped.
+  for (const text of ['{"token":"A\uD800B"}', '{"token":"A\\uD800B"}']) {
+    const lone = await program.page.evaluate((t) => window.tovikHost.invoke('save_refresh_token', t, window.tovikHost.callKey)
+      .then((value) => ({ ok: true, value }), (value) => ({ ok: false, value })), text);
+    assert.equal(lone.ok, false, text);
+  }
+  assert.deepEqual(keyringBlob(), Buffer.from('tok-Ω-😀', 'utf16le'));
 
   assert.deepEqual(await program.invoke('clear_refresh_token', {}), { ok: true, value: 'null' });
   assert.equal(keyringBlob(), null);
@@ -174,10 +189,71 @@ test('links to web, mail and phone addresses that would open a window go to the 
   });
   assert.deepEqual(decisions, { blankHttps: true, ctrlMail: true, blankFile: false, sameWindowHttps: false, altHttps: false });
   const opened = await waitFor('the system handler', () => {
-    const lines = fs.existsSync(process.env.TOVIK_OPENED_LOG) ? fs.readFileSync(process.env.TOVIK_OPENED_LOG, 'utf8').trim().split('\n') : [];
+    const lines = openedAddresses();
     return lines.length >= 2 && lines;
   });
   assert.deepEqual(opened.sort(), ['https://example.com/a?b=1', 'mailto:someone@example.com']);
+});
+
+test('the window stays on the app origin: web addresses go to the system handler, other documents are refused', async () => {
+  const requests = [];
+  const site = http.createServer((request, response) => {
+    requests.push(request.url);
+    response.end('<p>elsewhere</p>');
+  });
+  await new Promise((resolve) => site.listen(0, '127.0.0.1', resolve));
+  const address = `http://127.0.0.1:${site.address().port}/x.html`;
+  try {
+    const before = await program.page.url();
+    await program.page.evaluate(() => {
+      location.href = URL.createObjectURL(new Blob(['<p>blob</p>'], { type: 'text/html' }));
+    });
+    await program.page.evaluate((a) => { location.href = a; }, address);
+    await waitFor('the system handler', () => openedAddresses().includes(address));
+    // Navigations are taken in order: by now the blob document was refused too.
+    assert.equal(await program.page.url(), before);
+    assert.equal(typeof await program.page.evaluate(() => window.tovikHost.invoke), 'function');
+    assert.deepEqual(requests, []);
+  } finally {
+    site.close();
+  }
+});
+
+test('the asset server keeps serving the page through a burst of malformed and partial requests', async () => {
+  const port = program.assetPort();
+  const head = 'GET / HTTP/1.1\r\nHost: tovik.localhost\r\n';
+  const attacks = [
+    head + 'X-Pad: ' + 'a'.repeat(60000) + '\r\n\r\n',                   // over the head limit, in one write
+    head + 'X-Never: ',                                                    // a head that never ends
+    'POST / HTTP/1.1\r\nHost: tovik.localhost\r\nContent-Length: 3\r\n\r\nabc', // not GET or HEAD
+    'GET / HTTP/1.1\r\nHost: evil.example\r\n\r\n',                        // another Host name
+    'GET /a b c HTTP/1.9garbage\r\nHost: tovik.localhost\r\n\r\n',          // a malformed request line
+    'GET /assets/tovik.wasm HTTP/1.1\r\nHost: tovik.localhost\r\n\r\n'.repeat(200), // pipelined, never read
+  ];
+  const sockets = [];
+  for (let i = 0; i < 240; i++) {
+    const socket = net.connect(port, '127.0.0.1');
+    socket.on('error', () => {});
+    socket.pause();  // reads nothing
+    socket.write(attacks[i % attacks.length]);
+    sockets.push(socket);
+  }
+  try {
+    await program.page.send('Page.reload');
+    await waitFor('the reloaded document', () => program.page.evaluate(
+      () => document.readyState === 'complete' && typeof window.tovikHost === 'object'));
+    const wasm = await program.page.evaluate(async () => {
+      const r = await fetch('/assets/tovik.wasm', { cache: 'no-store' });
+      const bytes = new Uint8Array(await r.arrayBuffer());
+      return { status: r.status, size: bytes.length, magic: Array.from(bytes.slice(0, 4)) };
+    });
+    assert.equal(wasm.status, 200);
+    assert.deepEqual(wasm.magic, [0, 0x61, 0x73, 0x6d]);
+    assert.ok(wasm.size > 100000);
+    assert.ok(program.running);
+  } finally {
+    for (const socket of sockets) socket.destroy();
+  }
 });
 
 test('the call key reaches only pages of the app origin', async () => {

@@ -12,7 +12,8 @@ function startService({ args = [], dataDir = null, testMode = true, env = {} } =
   argv.push(...args);
   const proc = spawn(process.execPath, argv, {
     cwd: path.join(__dirname, '..', '..', '..'),
-    env: { ...process.env, ...env },
+    // Passwords hashed at a low cost keep the suites fast; the default is for real use.
+    env: { ...process.env, TOVIK_SCRYPT_COST: '12', ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stderr = '';

@@ -26,6 +26,7 @@ public:
     FakeNetwork network;
     FakeMediaRooms mediaRooms;
     FakeAudioOutput audioOutput;
+    FakeClipboard clipboard;
 
 private:
     Platform m_platform;

@@ -66,4 +66,13 @@ void FakeNetwork::goOffline()
         callback();
 }
 
+Future<bool> FakeClipboard::writeText(const std::string& value)
+{
+    writes.push_back(value);
+    if (refuse)
+        return Future<bool>::ready(false);
+    text = value;
+    return Future<bool>::ready(true);
+}
+
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clipboard.h"
 #include "platform/HostBridge.h"
 #include "platform/Network.h"
 #include "platform/Random.h"
@@ -52,6 +53,16 @@ public:
 
 private:
     std::mt19937_64 m_engine;
+};
+
+// A clipboard that keeps what was written; with `refuse` every write fails.
+class FakeClipboard final : public Clipboard {
+public:
+    Future<bool> writeText(const std::string& text) override;
+
+    std::optional<std::string> text; // what the clipboard holds
+    std::vector<std::string> writes; // every write asked for, in order
+    bool refuse { false };
 };
 
 class FakeNetwork final : public NetworkStatus {

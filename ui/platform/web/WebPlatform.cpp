@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/web/WebAudioOutput.h"
+#include "platform/web/WebClipboard.h"
 #include "platform/web/WebHostBridge.h"
 #include "platform/web/WebHttp.h"
 #include "platform/web/WebMediaRoom.h"
@@ -25,7 +26,8 @@ void installWebPlatform()
     static web::WebNetwork network;
     static web::WebMediaRooms mediaRooms;
     static web::WebAudioOutput audioOutput;
-    static Platform services { http, webSockets, timers, storage, hostBridge, random, network, mediaRooms, audioOutput };
+    static web::WebClipboard clipboard;
+    static Platform services { http, webSockets, timers, storage, hostBridge, random, network, mediaRooms, audioOutput, clipboard };
     installPlatform(&services);
 }
 

@@ -5,6 +5,8 @@
 #include "dom/MemoryDocument.h"
 #include "platform/fake/FakePlatform.h"
 #include "realtime/LinkSlot.h"
+#include "shell/ConversationSelection.h"
+#include "social/SocialStore.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,13 @@ protected:
         shell.reset();
         closeRealtimeLink();
         fake.timers.runDue();
+        // Requests still waiting end here, so no operation is left suspended past the test.
+        while (!fake.http.pending.empty()) {
+            auto exchange = fake.http.pending.front();
+            fake.http.pending.pop_front();
+            exchange->failTransport();
+        }
+        socialStore().clear();
     }
 
     void start(RootShellOptions options = {}) { shell = std::make_unique<RootShell>(doc.body(), *session, *preferences, std::move(options)); }
@@ -208,6 +217,93 @@ TEST_F(RootShellTest, TheRailButtonsOpenTheirDialogsAndTheProfile)
     EXPECT_FALSE(preferences->profileOpen.peek());
     doc.click(profile);
     EXPECT_TRUE(preferences->profileOpen.peek());
+}
+
+// Answers the three reads of a social load from these lists.
+void serveSocial(FakeHttp& http, const std::string& friends, const std::string& spaces)
+{
+    http.responder = [friends, spaces](const HttpRequest& request) -> std::optional<Result<HttpAnswer, TransportError>> {
+        const std::string path = request.url.substr(apiBaseUrl().size());
+        if (request.method != "GET")
+            return std::nullopt;
+        if (path == "/friends")
+            return HttpAnswer { 200, friends };
+        if (path == "/friends/requests")
+            return HttpAnswer { 200, R"({"incoming":[],"outgoing":[]})" };
+        if (path == "/spaces")
+            return HttpAnswer { 200, spaces };
+        return std::nullopt;
+    };
+}
+
+TEST_F(RootShellTest, TheSocialDataFollowsTheSignedInPeriodAndItsLiveEvents)
+{
+    const std::string boris = R"({"id":"u2","username":"boris","displayName":"Борис","avatarUrl":null,"statusText":null})";
+    serveSocial(fake.http, "[" + boris + "]", "[]");
+    start();
+    signInThroughTheScreen();
+    ASSERT_EQ(socialStore().friends.peek().size(), 1u) << "loaded as the period starts";
+    EXPECT_TRUE(doc.findByText("Борис")) << "the sidebar shows it";
+    acceptSocket();
+    auto loads = [&] { return fake.http.countSentTo("/spaces"); };
+    EXPECT_EQ(loads(), 2u) << "and again once the link is connected";
+
+    auto peer = fake.webSockets.last();
+    peer->deliver(R"(42["presence:update",{"userId":"u2","status":"IDLE"}])");
+    peer->deliver(R"(42["presence:update",{"userId":"u3"}])");
+    peer->deliver(R"(42["presence:update","garbage"])");
+    EXPECT_EQ(socialStore().presence.peek(), (std::map<std::string, std::string> { { "u2", "IDLE" } }));
+    EXPECT_TRUE(doc.findByText("Не на месте"));
+    for (const char* event : { "friend:request:new", "friend:accepted", "friend:removed", "space:updated" })
+        peer->deliver(std::string(R"(42[")") + event + R"(",{}])");
+    EXPECT_EQ(loads(), 6u) << "each friend or space event reloads";
+
+    // A failed reload changes nothing and shows nothing.
+    fake.http.responder = nullptr;
+    peer->deliver(R"(42["friend:accepted",{}])");
+    for (int read = 0; read < 3; ++read)
+        fake.http.respondNext(500, R"({"code":"X"})");
+    EXPECT_EQ(socialStore().friends.peek().size(), 1u);
+
+    // The next person at the computer sees nothing of this user.
+    session->logout();
+    answer("/auth/logout", 200, "{}");
+    EXPECT_TRUE(socialStore().friends.peek().empty());
+    EXPECT_TRUE(socialStore().presence.peek().empty());
+}
+
+TEST_F(RootShellTest, SelectingAConversationSetsThePeerAndTheHeaderName)
+{
+    start();
+    ShellState& state = shell->state();
+    const PublicUser boris { "u2", "boris", "Борис", std::nullopt, std::nullopt };
+    selectConversation(state, "dm-text", boris);
+    EXPECT_EQ(state.peer.peek(), boris);
+    EXPECT_EQ(state.channelName.peek(), "Борис");
+    EXPECT_EQ(state.openChannelId.peek(), "dm-text");
+    selectConversation(state, "c1", std::nullopt);
+    EXPECT_EQ(state.peer.peek(), std::nullopt);
+    EXPECT_EQ(state.channelName.peek(), "канал");
+    EXPECT_EQ(state.openChannelId.peek(), "c1");
+}
+
+TEST_F(RootShellTest, TheRailsSpaceDialogLiesAboveTheMainLayoutAndClosesBackToNone)
+{
+    start();
+    signInThroughTheScreen();
+    doc.click(doc.getByTitle("Создать пространство"));
+    ASSERT_TRUE(doc.findByText("Новое пространство"));
+    Node layer = doc.getByClass("layer-space-dialog");
+    Node layout = doc.getByClass("main-layout");
+    auto children = MemoryDocument::children(layout);
+    EXPECT_EQ(children.back(), layer) << "drawn after everything else of the main layout";
+    doc.click(doc.getByTitle("Закрыть"));
+    EXPECT_EQ(shell->state().dialogMode.peek(), SpaceDialogMode::None);
+    EXPECT_FALSE(doc.findByText("Новое пространство"));
+
+    doc.click(doc.getByTitle("Войти по приглашению"));
+    EXPECT_TRUE(doc.findByText("Присоединиться"));
+    EXPECT_TRUE(doc.findByPlaceholder("Код приглашения"));
 }
 
 }

@@ -2,7 +2,6 @@
 const crypto = require('node:crypto');
 const { ApiError } = require('../../errors');
 const { created } = require('../respond');
-const { hashPassword, verifyPassword, burnPasswordCheck } = require('../../auth/passwords');
 const { usernameProblems } = require('../../auth/usernameRules');
 const { passwordProblems } = require('../../auth/passwordRules');
 
@@ -16,6 +15,7 @@ function sameSecret(given, expected) {
 
 function register(router, ctx) {
   const { store, accessTokens, limiter, settings } = ctx;
+  const { hashPassword, verifyPassword, burnPasswordCheck } = ctx.passwords;
 
   function refuseIfLimited(address) {
     const wait = limiter.retryAfter(address);

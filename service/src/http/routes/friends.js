@@ -28,8 +28,11 @@ function register(router, { store, hub }) {
     return { ok: true };
   });
 
+  // Both sides drop the other from their lists at once (the remover's other devices too).
   router.add('DELETE', '/friends/:userId', ({ params, user }) => {
     store.friends.remove(user.id, params.userId);
+    hub.emitToUser(params.userId, 'friend:removed', { userId: user.id });
+    hub.emitToUser(user.id, 'friend:removed', { userId: params.userId });
     return { ok: true };
   });
 }

@@ -12,12 +12,20 @@ function optionalInteger(body, field, min, max, fallback) {
   return n;
 }
 
-function register(router, { store }) {
+// Every member's sockets learn that a space changed (a new channel, a new member, a new space
+// on another device) and fetch their spaces again.
+function announce(hub, store, spaceId) {
+  hub.emitToUsers(store.spaces.memberIds(spaceId), 'space:updated', { spaceId });
+}
+
+function register(router, { store, hub }) {
   router.add('GET', '/spaces', ({ user }) => store.spaces.listForUser(user.id));
 
   router.add('POST', '/spaces', ({ body, user }) => {
     const name = validate.text(body, 'name', { max: 100, code: 'INVALID_NAME' });
-    return created(store.spaces.create(user.id, name));
+    const space = store.spaces.create(user.id, name);
+    announce(hub, store, space.id);
+    return created(space);
   });
 
   router.add('POST', '/spaces/:spaceId/channels', ({ body, params, user }) => {
@@ -25,7 +33,9 @@ function register(router, { store }) {
     if (space.is_dm) throw new ApiError(400, 'CANNOT_MODIFY_DM');
     const name = validate.text(body, 'name', { max: 100, code: 'INVALID_NAME' });
     if (body.type !== 'TEXT' && body.type !== 'VOICE') throw new ApiError(400, 'INVALID_CHANNEL_TYPE');
-    return created(store.spaces.addChannel(space.id, name, body.type));
+    const channel = store.spaces.addChannel(space.id, name, body.type);
+    announce(hub, store, space.id);
+    return created(channel);
   });
 
   // The program sends {}; maxUses and expiresInSeconds are optional for other callers.
@@ -38,7 +48,8 @@ function register(router, { store }) {
   });
 
   router.add('POST', '/invites/:code/accept', ({ params, user }) => {
-    const { spaceId } = store.invites.accept(params.code, user.id);
+    const { spaceId, joined } = store.invites.accept(params.code, user.id);
+    if (joined) announce(hub, store, spaceId);
     return store.spaces.getSpace(spaceId);
   });
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "assets/AssetServing.h"
+
+#include <map>
+#include <memory>
+#include <string_view>
+
+namespace tovik::assets {
+
+// The table's answers, each entry decompressed the first time it is asked for and kept for the
+// rest of the run. Decompressing on every request let pipelined requests for the WebAssembly file
+// cost a decompression each; the whole interface decompressed is a few megabytes.
+class AssetCache {
+public:
+    explicit AssetCache(AssetTable table) : table_(table) {}
+
+    // The answer for a request target, by the rules of serveAsset.
+    std::shared_ptr<const AssetResponse> serve(std::string_view target);
+
+private:
+    AssetTable table_;
+    std::map<const EmbeddedAsset*, std::shared_ptr<const AssetResponse>> answers_;
+};
+
+}

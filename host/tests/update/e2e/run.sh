@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The update flow end to end in the real program: Tovik 0.1.0, installed from its Debian package
+# into a private root (never into this machine's own packages), finds 0.2.0 published by
+# scripts/publish-update.sh on the reference service, refuses a tampered package, then installs the
+# genuine one and starts again as the new version. Runs under Xvfb with a private keyring.
+# Usage: run.sh   (builds the two packages with `make package` when they are missing)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../../.." && pwd)
+scratch=$(mktemp -d /tmp/tovik-update-e2e.XXXXXX)
+packages=$root/build/package
+
+cleanup() {
+  [ -n "${xvfb:-}" ] && { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; }
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+# The packages: 0.1.0 to start from, 0.2.0 signed with the development key as the update.
+if ! ls "$packages"/tovik_0.1.0_*.deb > /dev/null 2>&1; then
+  make -C "$root" --no-print-directory package VERSION=0.1.0 > "$scratch/package-0.1.0.log" 2>&1 || { cat "$scratch/package-0.1.0.log"; exit 1; }
+fi
+old=$(ls "$packages"/tovik_0.1.0_*.deb | head -n1)
+port=$(sed -n 's|^TOVIK_SERVICE_ORIGIN:STRING=http://127.0.0.1:||p' "$root/build/wasm/CMakeCache.txt")
+mkdir -p "$scratch/updates"
+if ls "$packages"/tovik_0.2.0_*.deb > /dev/null 2>&1; then
+  "$root/scripts/publish-update.sh" 0.2.0 --updates "$scratch/updates" --origin "http://127.0.0.1:$port" \
+    --package "$(ls "$packages"/tovik_0.2.0_*.deb | head -n1)" > /dev/null
+else
+  "$root/scripts/publish-update.sh" 0.2.0 --updates "$scratch/updates" --origin "http://127.0.0.1:$port" > "$scratch/package-0.2.0.log" 2>&1 ||
+    { cat "$scratch/package-0.2.0.log"; exit 1; }
+fi
+
+# A private root with an empty package database, and a dpkg on PATH that installs only there.
+install_root=$scratch/root
+mkdir -p "$install_root/var/lib/dpkg/info" "$install_root/var/lib/dpkg/updates" "$scratch/bin"
+touch "$install_root/var/lib/dpkg/status" "$install_root/var/lib/dpkg/available"
+cat > "$scratch/bin/dpkg" <<SHIM
+#!/bin/sh
+# The machine's own packages stay untouched: everything goes into the private root. Its libraries
+# come from the machine, so the database there does not list them.
+exec /usr/bin/dpkg --root="$install_root" --force-depends --force-not-root --log=/dev/null "\$@"
+SHIM
+chmod +x "$scratch/bin/dpkg"
+PATH="$scratch/bin:$PATH" dpkg -i "$old" > /dev/null
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+xvfb=$!
+for _ in $(seq 1 100); do
+  [ -s "$scratch/display" ] && break
+  sleep 0.1
+done
+
+"$root/host/tests/with-keyring.sh" env DISPLAY=":$(head -n1 "$scratch/display")" PATH="$scratch/bin:$PATH" \
+  TOVIK_INSTALL_ROOT="$install_root" TOVIK_UPDATES="$scratch/updates" TOVIK_SERVICE_PORT="$port" \
+  TOVIK_ROOT="$root" TOVIK_SCREENSHOTS="${TOVIK_SCREENSHOTS:-$root/build/screenshots}" NODE_PATH="$root/node_modules" \
+  node --experimental-websocket --test --test-concurrency=1 "$here/update.test.js"

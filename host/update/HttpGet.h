@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tovik::update {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+    std::string url;
+    HeaderList headers;
+    std::optional<std::chrono::milliseconds> timeout;
+    std::optional<std::string> proxy;
+};
+
+// What is known of the answer once its body starts.
+struct HttpHead {
+    long status = 0;
+    // The Content-Length header as an unsigned number; none when absent or not a number.
+    std::optional<std::uint64_t> contentLength;
+};
+
+struct HttpOutcome {
+    HttpHead head;
+    // Empty on success; otherwise the transport failure.
+    std::optional<std::string> transportError;
+};
+
+// One GET request. `onBlock` receives each block of the body as it arrives (never an empty one);
+// returning false stops the transfer, which then ends with a transport error. Redirects are
+// followed over http and https only.
+HttpOutcome httpGet(const HttpRequest& request, const std::function<bool(const HttpHead&, std::span<const std::uint8_t>)>& onBlock);
+
+// Whether a header of that name (compared without case) is in the list.
+bool hasHeader(const HeaderList& headers, std::string_view name);
+
+}

@@ -1,0 +1,73 @@
+#include "update/Installer.h"
+
+#include "update/TemporaryFolder.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+extern char** environ;
+
+namespace tovik::update {
+
+namespace {
+
+// Runs the command found on PATH and waits for it; empty when it ended with code 0.
+std::optional<std::string> runAndWait(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    for (const auto& part : command)
+        argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (const int error = posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ); error != 0)
+        return "could not start " + command[0] + ": " + std::strerror(error);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return "lost the installer process: " + std::string(std::strerror(errno));
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return std::nullopt;
+    if (WIFEXITED(status))
+        return command[0] + " failed with code " + std::to_string(WEXITSTATUS(status));
+    return command[0] + " ended by a signal";
+}
+
+}
+
+std::optional<std::string> installUpdate(std::span<const std::uint8_t> bytes, const InstallRequest&)
+{
+    switch (recogniseInstaller(bytes)) {
+    case InstallerFormat::DebianPackage:
+        break;
+    case InstallerFormat::Zip:
+    case InstallerFormat::Executable:
+    case InstallerFormat::CompoundFile:
+        return std::string("the download is an installer for another system");
+    case InstallerFormat::Unknown:
+        return std::string("the download is not an installer format");
+    }
+    auto folder = makeTemporaryFolder();
+    if (auto* failure = std::get_if<std::string>(&folder))
+        return *failure;
+    const auto& directory = std::get<std::filesystem::path>(folder);
+    const auto package = directory / "tovik-update.deb";
+    auto failure = writeNewFile(package, bytes);
+    if (!failure) {
+        // Installing a system package needs root; pkexec asks the desktop user for it.
+        std::vector<std::string> command{"dpkg", "-i", package.string()};
+        if (geteuid() != 0)
+            command.insert(command.begin(), "pkexec");
+        failure = runAndWait(command);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+    return failure;
+}
+
+}

@@ -1,0 +1,145 @@
+#include "update/Minisign.h"
+
+#include <sodium.h>
+
+#include <cstring>
+
+namespace tovik::update {
+
+namespace {
+
+constexpr std::string_view kUntrusted = "untrusted comment:";
+constexpr std::string_view kTrusted = "trusted comment: ";
+
+// The file's lines without their line ends.
+std::vector<std::string_view> linesOf(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        auto line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+}
+
+std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text)
+{
+    if (!sodiumReady())
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
+    std::size_t length = 0;
+    const char* end = nullptr;
+    if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, &end,
+            sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        end != text.data() + text.size())
+        return std::nullopt;
+    bytes.resize(length);
+    return bytes;
+}
+
+std::variant<MinisignPublicKey, std::string> readMinisignPublicKey(std::string_view fileText)
+{
+    const auto lines = linesOf(fileText);
+    if (lines.size() < 2 || !startsWith(lines[0], kUntrusted))
+        return std::string("the public key is not a minisign public-key file");
+    const auto bytes = decodeBase64(lines[1]);
+    if (!bytes || bytes->size() != 2 + 8 + 32)
+        return std::string("the public key line is not a base64 minisign key");
+    if ((*bytes)[0] != 'E' || (*bytes)[1] != 'd')
+        return std::string("the public key is not an Ed25519 minisign key");
+    MinisignPublicKey key;
+    std::memcpy(key.keyId.data(), bytes->data() + 2, 8);
+    std::memcpy(key.key.data(), bytes->data() + 10, 32);
+    return key;
+}
+
+std::variant<MinisignSignature, std::string> readMinisignSignature(std::string_view fileText)
+{
+    const auto lines = linesOf(fileText);
+    if (lines.size() < 4 || !startsWith(lines[0], kUntrusted))
+        return std::string("the signature is not a minisign signature file");
+    const auto bytes = decodeBase64(lines[1]);
+    if (!bytes || bytes->size() != 2 + 8 + 64)
+        return std::string("the signature line is not a base64 minisign signature");
+    MinisignSignature signature;
+    if ((*bytes)[0] == 'E' && (*bytes)[1] == 'd')
+        signature.preHashed = false;
+    else if ((*bytes)[0] == 'E' && (*bytes)[1] == 'D')
+        signature.preHashed = true;
+    else
+        return std::string("the signature uses an unknown algorithm");
+    std::memcpy(signature.keyId.data(), bytes->data() + 2, 8);
+    std::memcpy(signature.signature.data(), bytes->data() + 10, 64);
+    if (!startsWith(lines[2], kTrusted))
+        return std::string("the signature has no trusted comment");
+    signature.trustedComment = std::string(lines[2].substr(kTrusted.size()));
+    const auto global = decodeBase64(lines[3]);
+    if (!global || global->size() != 64)
+        return std::string("the global signature is not a base64 Ed25519 signature");
+    std::memcpy(signature.globalSignature.data(), global->data(), 64);
+    return signature;
+}
+
+std::optional<std::string> verifyMinisign(std::span<const std::uint8_t> data, std::string_view signatureBase64,
+    std::string_view publicKeyBase64)
+{
+    if (!sodiumReady())
+        return std::string("the signature library could not start");
+    const auto keyFile = decodeBase64(publicKeyBase64);
+    if (!keyFile)
+        return std::string("the update public key is not base64");
+    auto keyRead = readMinisignPublicKey(std::string_view(reinterpret_cast<const char*>(keyFile->data()), keyFile->size()));
+    if (auto* failure = std::get_if<std::string>(&keyRead))
+        return *failure;
+    const auto& key = std::get<MinisignPublicKey>(keyRead);
+
+    const auto signatureFile = decodeBase64(signatureBase64);
+    if (!signatureFile)
+        return std::string("the signature is not base64");
+    auto signatureRead =
+        readMinisignSignature(std::string_view(reinterpret_cast<const char*>(signatureFile->data()), signatureFile->size()));
+    if (auto* failure = std::get_if<std::string>(&signatureRead))
+        return *failure;
+    const auto& signature = std::get<MinisignSignature>(signatureRead);
+
+    if (signature.keyId != key.keyId)
+        return std::string("the signature was made with another key");
+
+    bool valid;
+    if (signature.preHashed) {
+        std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
+        crypto_generichash(digest.data(), digest.size(), data.data(), data.size(), nullptr, 0);
+        valid = crypto_sign_verify_detached(signature.signature.data(), digest.data(), digest.size(), key.key.data()) == 0;
+    } else {
+        valid = crypto_sign_verify_detached(signature.signature.data(), data.data(), data.size(), key.key.data()) == 0;
+    }
+    if (!valid)
+        return std::string("the signature does not verify");
+
+    std::vector<std::uint8_t> signedComment(signature.signature.begin(), signature.signature.end());
+    signedComment.insert(signedComment.end(), signature.trustedComment.begin(), signature.trustedComment.end());
+    if (crypto_sign_verify_detached(signature.globalSignature.data(), signedComment.data(), signedComment.size(), key.key.data()) != 0)
+        return std::string("the trusted comment's signature does not verify");
+    return std::nullopt;
+}
+
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "update/InstallerFormat.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tovik::update {
+
+// The program to start and its arguments, joined as the Windows shell receives them.
+struct InstallerLaunch {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+};
+
+// Puts a verified Windows installer on disk and builds its command line: a ZIP archive is
+// extracted and its first .exe or .msi taken, an executable is written as .exe, a compound file
+// as .msi, each in a new folder under the temporary folder. `systemRoot` is SYSTEMROOT's value.
+std::variant<InstallerLaunch, std::string> prepareWindowsInstaller(std::span<const std::uint8_t> bytes, InstallMode mode,
+    const std::vector<std::string>& programArguments, const char* systemRoot);
+
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "api/Records.h"
+#include "shell/ShellState.h"
+
+#include <optional>
+#include <string>
+
+namespace tovik {
+
+// The sidebar's selection: a friend's direct-message channel with that friend as the peer, or a
+// group space's channel with none. Sets the peer and the header name ("канал" without a peer)
+// and opens the channel.
+void selectConversation(ShellState& state, const std::string& channelId, const std::optional<PublicUser>& peer);
+
+}

@@ -1,0 +1,27 @@
+#include "shell/PeriodActions.h"
+
+#include "social/SocialStore.h"
+#include "voice/CallStore.h"
+#include "voice/VoiceSession.h"
+
+namespace tovik {
+
+std::vector<std::function<void()>> periodStartActions()
+{
+    return {
+        [] { socialStore().load(); },
+    };
+}
+
+std::vector<std::function<void()>> periodEndActions()
+{
+    return {
+        [] { socialStore().clear(); },
+        // Nothing stays live or audible for the next person: the room is left (the microphone
+        // goes off), the ring stops, a shown offer or decline notice goes.
+        [] { voiceSession().endPeriod(); },
+        [] { callStore().endPeriod(); },
+    };
+}
+
+}

@@ -1,0 +1,111 @@
+#include "shell/settings/SettingsDialog.h"
+
+#include "dom/Builder.h"
+#include "shell/settings/AboutSection.h"
+#include "shell/settings/AppearanceSection.h"
+#include "shell/settings/ProfileSection.h"
+#include "shell/settings/SettingsIcons.h"
+#include "shell/settings/SettingsSections.h"
+
+#include <memory>
+#include <utility>
+
+namespace tovik {
+
+using dom::El;
+using dom::el;
+using dom::Node;
+
+namespace {
+
+using Selected = std::shared_ptr<Field<std::string>>;
+
+Node sectionList(const Selected& selected)
+{
+    El list = el("nav").cls("settings-nav").child(el("div").cls("settings-nav-heading").text("Профиль"));
+    for (const SettingsSection& section : settingsSections) {
+        const std::string id = section.id;
+        list.child(el("button")
+                       .cls("settings-nav-item")
+                       .attr("type", "button")
+                       .bindClass("is-selected", [selected, id] { return selected->get() == id; })
+                       .bindAttr("aria-current", [selected, id] {
+                           return selected->get() == id ? std::optional<std::string>("page") : std::nullopt;
+                       })
+                       .onClick([selected, id] { selected->set(id); })
+                       .child(section.icon(16))
+                       .child(el("span").text(section.label)));
+    }
+    return list;
+}
+
+Node sectionContent(SessionStore& session, PreferencesStore& preferences, const std::string& id)
+{
+    if (id == "profile")
+        return profileSection(session);
+    if (id == "appearance")
+        return appearanceSection(preferences);
+    if (id == "about")
+        return aboutSection();
+    for (const SettingsSection& section : settingsSections) {
+        if (section.id == id)
+            return sectionPlaceholder(section.label);
+    }
+    return {};
+}
+
+}
+
+Node sectionPlaceholder(const std::string& label)
+{
+    return el("div")
+        .cls("section-placeholder")
+        .child(el("h3").cls("settings-heading").text(label))
+        .child(el("p").cls("section-placeholder-text").text("Раздел появится на следующих этапах разработки."));
+}
+
+Node settingsDialog(SessionStore& session, PreferencesStore& preferences)
+{
+    auto selected = std::make_shared<Field<std::string>>("profile");
+    auto close = [&preferences] { preferences.setProfileOpen(false); };
+
+    El content = el("div")
+                     .cls("settings-content")
+                     .child(el("button")
+                                .cls("settings-close")
+                                .attr("type", "button")
+                                .attr("title", "Закрыть")
+                                .attr("aria-label", "Закрыть")
+                                .onClick(close)
+                                .child(crossIcon(18)));
+    content.choose([selected] { return selected->get(); },
+        [&session, &preferences](const std::string& id) { return sectionContent(session, preferences, id); });
+
+    El panel = el("div")
+                   .cls("settings-panel")
+                   .attr("role", "dialog")
+                   .attr("aria-modal", "true")
+                   .attr("aria-label", "Настройки")
+                   .child(sectionList(selected))
+                   .child(content);
+    // Presses inside the panel never count as presses on the dimming layer around it, nor does a
+    // press that began inside and was released outside (selecting a draft's text, say): the
+    // browser sends that click to the layer.
+    auto pressedInside = std::make_shared<bool>(false);
+    panel.on("mousedown", [pressedInside](dom::Event&) { *pressedInside = true; });
+    panel.on("click", [pressedInside](dom::Event& event) {
+        *pressedInside = false;
+        event.stopPropagation();
+    });
+
+    return el("div")
+        .cls("settings-layer")
+        .onClick([pressedInside, close] {
+            if (std::exchange(*pressedInside, false))
+                return;
+            close();
+        })
+        .child(panel);
+}
+
+}

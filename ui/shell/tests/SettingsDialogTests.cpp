@@ -1,0 +1,181 @@
+#include "SettingsFixture.h"
+
+#include "shell/RootShell.h"
+#include "shell/settings/SettingsSections.h"
+
+namespace tovik {
+namespace {
+
+using dom::MemoryDocument;
+using dom::Node;
+
+class SettingsDialogTest : public SettingsTest {
+protected:
+    // The dialog as the main layout draws it: while profileOpen is true.
+    void drawWhileOpen()
+    {
+        page.show([this] {
+            return Node(dom::el("div").show([this] { return preferences->profileOpen.get(); },
+                [this] { return settingsDialog(*session, *preferences); }));
+        });
+    }
+
+    std::string selectedSection()
+    {
+        std::vector<Node> selected = doc().allByClass("is-selected");
+        for (const Node& node : selected) {
+            if (MemoryDocument::hasClass(node, "settings-nav-item"))
+                return MemoryDocument::textOf(node);
+        }
+        return "(none)";
+    }
+    Node navItem(const std::string& label) { return MemoryDocument::parentOf(doc().getByText(label)); }
+    bool dialogShown() { return static_cast<bool>(doc().findByRole("dialog", "Настройки")); }
+};
+
+TEST_F(SettingsDialogTest, ListsTheEightSectionsAndShowsPlaceholdersForTheFiveWithoutContent)
+{
+    openDialog();
+    std::vector<Node> items = doc().allByClass("settings-nav-item");
+    ASSERT_EQ(items.size(), settingsSections.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(MemoryDocument::textOf(items[i]), settingsSections[i].label);
+        EXPECT_EQ(MemoryDocument::tagName(MemoryDocument::children(items[i]).at(0)), "svg") << "each has its icon";
+    }
+    EXPECT_TRUE(doc().getByText("Профиль")) << "the list's heading";
+    EXPECT_EQ(selectedSection(), "Мой профиль");
+    EXPECT_TRUE(doc().findByClass("profile-section"));
+
+    for (const char* label : { "Настройки", "Уведомления", "Конфиденциальность", "Горячие клавиши", "Язык" }) {
+        SCOPED_TRACE(label);
+        doc().click(navItem(label));
+        EXPECT_EQ(selectedSection(), label);
+        Node placeholder = doc().getByClass("section-placeholder");
+        EXPECT_TRUE(doc().getByRole("heading", label));
+        EXPECT_NE(MemoryDocument::textOf(placeholder).find("Раздел появится на следующих этапах разработки."), std::string::npos);
+        EXPECT_FALSE(doc().findByClass("profile-section"));
+    }
+    doc().click(navItem("О программе"));
+    EXPECT_TRUE(doc().getByText("Tovik"));
+    EXPECT_TRUE(doc().getByText("Версия 0.1.0"));
+    EXPECT_EQ(MemoryDocument::attribute(doc().getByClass("about-logo"), "src"), "/logo.png");
+    EXPECT_FALSE(doc().findByClass("section-placeholder"));
+}
+
+TEST_F(SettingsDialogTest, ClosesOnTheDimmingLayerOrTheCrossAndReopensOnTheProfile)
+{
+    preferences->setProfileOpen(true);
+    drawWhileOpen();
+    ASSERT_TRUE(dialogShown());
+
+    // Presses inside the panel, and keys, leave it open.
+    doc().click(doc().getByClass("settings-panel"));
+    doc().click(doc().getByText("Учётная запись"));
+    doc().pressKey(doc().getByClass("settings-panel"), "Escape");
+    EXPECT_TRUE(dialogShown());
+    // A press that starts inside the panel and ends outside is no press on the layer.
+    dom::Event down { "mousedown" };
+    doc().dispatch(doc().getByText("Учётная запись"), down);
+    doc().click(doc().getByClass("settings-layer"));
+    EXPECT_TRUE(dialogShown());
+
+    doc().click(navItem("Внешний вид"));
+    doc().click(doc().getByClass("settings-layer"));
+    EXPECT_FALSE(dialogShown());
+    EXPECT_FALSE(preferences->profileOpen.peek());
+
+    preferences->setProfileOpen(true);
+    EXPECT_EQ(selectedSection(), "Мой профиль") << "whatever section was open before";
+    doc().click(navItem("О программе"));
+    doc().click(doc().getByTitle("Закрыть"));
+    EXPECT_FALSE(dialogShown());
+    preferences->setProfileOpen(true);
+    EXPECT_EQ(selectedSection(), "Мой профиль");
+}
+
+TEST_F(SettingsDialogTest, ThemeCardsSwitchThePaletteAtOnceAndKeepTheChoice)
+{
+    page.show([this] {
+        applyTheme(*preferences);
+        return settingsDialog(*session, *preferences);
+    });
+    doc().click(navItem("Внешний вид"));
+    EXPECT_TRUE(doc().getByRole("heading", "Тема оформления"));
+    Node light = MemoryDocument::parentOf(doc().getByText("Светлая"));
+    Node dark = MemoryDocument::parentOf(doc().getByText("Тёмная"));
+    EXPECT_TRUE(MemoryDocument::hasClass(dark, "is-selected")) << "dark is the first theme";
+    EXPECT_FALSE(MemoryDocument::hasClass(light, "is-selected"));
+
+    doc().click(light);
+    EXPECT_FALSE(MemoryDocument::hasClass(doc().documentElement(), "dark"));
+    EXPECT_TRUE(MemoryDocument::hasClass(light, "is-selected"));
+    EXPECT_FALSE(MemoryDocument::hasClass(dark, "is-selected"));
+    EXPECT_EQ(page.platform.storage.get("tovik-ui"), R"({"state":{"theme":"light"},"version":0})");
+
+    doc().click(dark);
+    EXPECT_TRUE(MemoryDocument::hasClass(doc().documentElement(), "dark"));
+    EXPECT_EQ(page.platform.storage.get("tovik-ui"), R"({"state":{"theme":"dark"},"version":0})");
+
+    // A theme of another name shows the light palette, and the light card says so.
+    preferences->setTheme("sepia");
+    EXPECT_TRUE(MemoryDocument::hasClass(light, "is-selected"));
+    EXPECT_FALSE(MemoryDocument::hasClass(dark, "is-selected"));
+}
+
+// The whole shell: the rail's profile button opens the dialog, and signing out from it leaves the
+// dialog open for the next sign-in, on the profile.
+class SettingsInShellTest : public SettingsTest {
+protected:
+    SettingsInShellTest()
+    {
+        // Start signed out, as the shell's own restore leaves it with nothing stored.
+        clear();
+        batch([&] {
+            session->user.set(std::nullopt);
+            session->status.set(SessionStatus::Checking);
+        });
+        shell = std::make_unique<RootShell>(doc().body(), *session, *preferences);
+    }
+    ~SettingsInShellTest() override { shell.reset(); }
+
+    void signIn(const std::string& userJson)
+    {
+        doc().type(doc().getByPlaceholder("Email или имя пользователя"), "someone");
+        doc().type(doc().getByPlaceholder("Пароль"), "secret-1");
+        doc().click(doc().getByClass("primary-button"));
+        answer("/auth/login", 200, std::string(R"({"accessToken":"a","refreshToken":"r","user":)") + userJson + "}");
+    }
+
+    std::unique_ptr<RootShell> shell;
+};
+
+TEST_F(SettingsInShellTest, TheProfileButtonOpensTheDialogWhichOutlivesASignOut)
+{
+    ASSERT_TRUE(doc().findByClass("signin"));
+    signIn(annaJson);
+    ASSERT_TRUE(doc().findByClass("main-layout"));
+    EXPECT_FALSE(doc().findByClass("settings-layer"));
+
+    doc().click(doc().getByTitle("Профиль"));
+    Node layer = doc().getByClass("settings-layer");
+    EXPECT_EQ(MemoryDocument::parentOf(layer), doc().getByClass("main-layout")) << "drawn over the main layout";
+    doc().click(doc().getByText("О программе"));
+
+    doc().click(MemoryDocument::parentOf(doc().getByText("Мой профиль")));
+    doc().click(doc().getByText("Выйти из аккаунта"));
+    EXPECT_TRUE(doc().findByClass("settings-layer")) << "the dialog stays until the sign-out completes";
+    answer("/auth/logout", 200, "{}");
+    EXPECT_TRUE(doc().findByClass("signin"));
+    EXPECT_FALSE(doc().findByClass("settings-layer")) << "nothing of the dialog over the sign-in screen";
+    EXPECT_TRUE(preferences->profileOpen.peek());
+
+    signIn(R"({"id":"u2","username":"boris","displayName":"Борис","avatarUrl":null,"statusText":"Тут","email":"b@example.com"})");
+    ASSERT_TRUE(doc().findByClass("settings-layer")) << "open again after the next sign-in";
+    EXPECT_TRUE(MemoryDocument::hasClass(MemoryDocument::parentOf(doc().getByText("Мой профиль")), "is-selected"));
+    EXPECT_TRUE(doc().getByText("@boris"));
+    EXPECT_TRUE(doc().getByText("Тут"));
+    EXPECT_FALSE(doc().findByText("@anna")) << "nothing of the first user";
+}
+
+}
+}

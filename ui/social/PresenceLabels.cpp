@@ -1,0 +1,23 @@
+#include "social/PresenceLabels.h"
+
+#include <array>
+#include <utility>
+
+namespace tovik {
+
+std::string presenceLabel(const std::string& status)
+{
+    static const std::array<std::pair<const char*, const char*>, 4> presenceLabels { {
+        { "ONLINE", "Online" },
+        { "IDLE", "Не на месте" },
+        { "DND", "Не беспокоить" },
+        { "OFFLINE", "Offline" },
+    } };
+    for (const auto& [value, label] : presenceLabels) {
+        if (status == value)
+            return label;
+    }
+    return status;
+}
+
+}

@@ -1,0 +1,235 @@
+#include "social/Sidebar.h"
+
+#include "dom/Builder.h"
+#include "shell/AvatarBadge.h"
+#include "shell/Palette.h"
+#include "social/AddFriendForm.h"
+#include "social/FriendRequestList.h"
+#include "social/InviteButton.h"
+#include "social/PresenceLabels.h"
+#include "social/SocialDirectory.h"
+#include "social/SocialIcons.h"
+#include "social/SpaceDialog.h"
+
+#include <memory>
+
+namespace tovik {
+
+using dom::El;
+using dom::el;
+using dom::Node;
+
+namespace {
+
+// The sidebar's own view state; it starts afresh each time the sidebar is built.
+struct SidebarState {
+    SidebarState(SocialStore& social, SessionStore& session, SidebarProps props)
+        : social(social), session(session), props(std::move(props))
+    {
+    }
+
+    SocialStore& social;
+    SessionStore& session;
+    SidebarProps props;
+    Field<std::string> search;
+    Field<bool> addingFriend { false };
+    Field<std::optional<std::string>> createChannelIn; // the space whose create-channel dialog is open
+
+    std::optional<std::string> openChannel() const { return props.openChannelId ? props.openChannelId() : std::nullopt; }
+};
+
+using StatePtr = std::shared_ptr<SidebarState>;
+
+struct ChannelEntry {
+    Channel channel;
+    std::size_t index;
+
+    bool operator==(const ChannelEntry&) const = default;
+};
+
+Node searchBox(const StatePtr& state)
+{
+    El input = el("input").cls("sidebar-search-field").attr("type", "text").attr("placeholder", "Поиск");
+    Node node = input.node();
+    input.on("input", [state, node](dom::Event&) { state->search.set(node.value()); });
+    input.bindValue([state] { return state->search.get(); });
+    return el("div").cls("sidebar-search").child(el("label").cls("sidebar-search-box").child(magnifierIcon(14)).child(input));
+}
+
+Node friendRow(const StatePtr& state, const Field<PublicUser>& user)
+{
+    SocialStore& social = state->social;
+    auto dmChannel = [&social, &user] { return directMessageChannel(user.get().id, social.spaces.get()); };
+    auto status = [&social, &user] {
+        const auto& presence = social.presence.get();
+        auto found = presence.find(user.get().id);
+        return found == presence.end() ? std::string("OFFLINE") : found->second;
+    };
+    return el("button")
+        .cls("friend-row")
+        .attr("type", "button")
+        .bindDisabled([dmChannel] { return !dmChannel(); })
+        .bindClass("is-active", [state, dmChannel] {
+            auto channel = dmChannel();
+            return channel && channel == state->openChannel();
+        })
+        .choose([&user, status] { return std::make_pair(user.get(), status()); },
+            [](const std::pair<PublicUser, std::string>& shown) {
+                return avatarBadge({ shown.first.id, shown.first.displayName, presenceFromText(shown.second) }, 32, true);
+            })
+        .child(el("span")
+                   .cls("friend-row-text")
+                   .child(el("span").cls("friend-row-name").bindText([&user] { return user.get().displayName; }))
+                   .child(el("span").cls("friend-row-presence").bindText([status] { return presenceLabel(status()); })))
+        .onClick([state, &user, dmChannel] {
+            if (auto channel = untrack(dmChannel))
+                state->props.select(*channel, user.peek());
+        });
+}
+
+Node occupantList(const StatePtr& state, const std::string& channelId)
+{
+    return el("div").cls("voice-occupants").keyedList(
+        [state, channelId] { return state->props.voice.occupants ? state->props.voice.occupants(channelId) : std::vector<std::string> {}; },
+        [](const std::string& userId) { return userId; },
+        [state](const std::string& userId) -> Node {
+            return el("div").cls("voice-occupant").bindText([state, userId] {
+                return resolveDisplayName(userId, state->session.user.get(), state->social.friends.get(), state->social.spaces.get());
+            });
+        });
+}
+
+Node channelRow(const StatePtr& state, const Field<ChannelEntry>& entry)
+{
+    const Channel& channel = entry.peek().channel;
+    const bool voice = channel.type == ChannelType::Voice;
+    const std::string channelId = channel.id;
+    auto occupantCount = [state, channelId] {
+        return state->props.voice.occupants ? state->props.voice.occupants(channelId).size() : std::size_t { 0 };
+    };
+
+    El row = el("button")
+                 .cls("channel-row")
+                 .attr("type", "button")
+                 .bindClass("is-active", [state, channelId, voice] {
+                     if (voice)
+                         return state->props.voice.currentChannel && state->props.voice.currentChannel() == channelId;
+                     return state->openChannel() == channelId;
+                 })
+                 .child(el("span")
+                            .cls("channel-tile")
+                            .bindStyle("background-color", [&entry] { return colorValue(channelTileColour(entry.get().index)); })
+                            .child(voice ? speakerIcon(12) : hashIcon(12)))
+                 .child(el("span").cls("channel-row-name").bindText([&entry] { return entry.get().channel.name; }));
+    if (voice) {
+        row.show([occupantCount] { return occupantCount() > 0; }, [occupantCount] {
+            return Node(el("span").cls("channel-row-count").bindText([occupantCount] { return std::to_string(occupantCount()); }));
+        });
+        row.onClick([state, &entry] {
+            if (state->props.voice.join)
+                state->props.voice.join(entry.peek().channel.id, entry.peek().channel.name);
+        });
+        return el("div").cls("channel-entry").child(row).child(occupantList(state, channelId));
+    }
+    row.onClick([state, channelId] { state->props.select(channelId, std::nullopt); });
+    return el("div").cls("channel-entry").child(row);
+}
+
+Node spaceBlock(const StatePtr& state, const Field<Space>& space)
+{
+    const std::string spaceId = space.peek().id;
+    return el("section")
+        .cls("space-block")
+        .child(el("div")
+                   .cls("space-header")
+                   .child(el("span").cls("space-name").bindText([&space] { return space.get().name; }))
+                   .child(el("div")
+                              .cls("space-actions")
+                              .child(inviteButton(state->social, spaceId))
+                              .child(el("button")
+                                         .cls("space-add-channel")
+                                         .attr("type", "button")
+                                         .attr("title", "Создать канал")
+                                         .attr("aria-label", "Создать канал")
+                                         .child(plusIcon(14))
+                                         .onClick([state, spaceId] { state->createChannelIn.set(spaceId); }))))
+        .child(el("div").cls("space-channels").keyedList(
+            [&space] {
+                std::vector<ChannelEntry> entries;
+                const auto& channels = space.get().channels;
+                for (std::size_t i = 0; i < channels.size(); ++i)
+                    entries.push_back({ channels[i], i });
+                return entries;
+            },
+            [](const ChannelEntry& entry) { return entry.channel.id; },
+            [state](const Field<ChannelEntry>& entry) { return channelRow(state, entry); }));
+}
+
+Node conversationList(const StatePtr& state)
+{
+    SocialStore& social = state->social;
+    auto visibleFriends = [state, &social] {
+        std::vector<PublicUser> shown;
+        const std::string& search = state->search.get();
+        for (const PublicUser& user : social.friends.get()) {
+            if (friendMatches(user, search))
+                shown.push_back(user);
+        }
+        return shown;
+    };
+    return el("div")
+        .cls("sidebar-scroll")
+        .choose(
+            [visibleFriends, &social]() -> std::optional<std::string> {
+                if (!visibleFriends().empty())
+                    return std::nullopt;
+                return social.friends.get().empty() ? "Пока никого. Добавьте друга по имени пользователя." : "Ничего не найдено";
+            },
+            [](const std::optional<std::string>& empty) -> Node {
+                if (!empty)
+                    return {};
+                return el("p").cls("sidebar-empty").text(*empty);
+            })
+        .keyedList(visibleFriends, [](const PublicUser& user) { return user.id; },
+            [state](const Field<PublicUser>& user) { return friendRow(state, user); })
+        .keyedList(
+            [&social] {
+                std::vector<Space> groups;
+                for (const Space& space : social.spaces.get()) {
+                    if (!space.isDm)
+                        groups.push_back(space);
+                }
+                return groups;
+            },
+            [](const Space& space) { return space.id; }, [state](const Field<Space>& space) { return spaceBlock(state, space); });
+}
+
+}
+
+Node sidebar(SocialStore& social, SessionStore& session, SidebarProps props)
+{
+    auto state = std::make_shared<SidebarState>(social, session, std::move(props));
+    El column = el("aside").cls("sidebar");
+    column.child(searchBox(state));
+    column.child(el("button")
+                     .cls("add-friend-button")
+                     .attr("type", "button")
+                     .child(personPlusIcon(16))
+                     .child(el("span").text("Добавить друга"))
+                     .onClick([state] { state->addingFriend.set(!state->addingFriend.peek()); }));
+    column.show([state] { return state->addingFriend.get(); },
+        [state] { return addFriendForm(state->social, [state] { state->addingFriend.set(false); }); });
+    column.show([&social] { return !social.incoming.get().empty(); }, [&social] { return friendRequestList(social); });
+    column.child(sectionCaption("Личные сообщения"));
+    column.child(conversationList(state));
+    if (state->props.voice.panel)
+        column.child(state->props.voice.panel());
+    column.choose([state] { return state->createChannelIn.get(); }, [state](const std::optional<std::string>& spaceId) -> Node {
+        if (!spaceId)
+            return {};
+        return spaceDialog(state->social, SpaceDialogKind::CreateChannel, *spaceId, [state] { state->createChannelIn.set(std::nullopt); });
+    });
+    return column;
+}
+
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "api/Records.h"
+#include "dom/Node.h"
+#include "session/SessionStore.h"
+#include "social/SocialStore.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovik {
+
+// What the sidebar learns from the voice session and hands to it. Each part may be left empty:
+// voice rows then do nothing when pressed, show no occupants, and no panel is drawn.
+struct SidebarVoice {
+    // A press on a voice channel row: (channel id, channel name). It does not change the open
+    // conversation.
+    std::function<void(const std::string& channelId, const std::string& channelName)> join;
+    // The user ids in a voice channel, in the service's order (read as tracked fields).
+    std::function<std::vector<std::string>(const std::string& channelId)> occupants;
+    // The voice channel the user sits in, or none (read as tracked fields).
+    std::function<std::optional<std::string>()> currentChannel;
+    // The voice panel drawn at the sidebar's foot.
+    std::function<dom::Node()> panel;
+};
+
+struct SidebarProps {
+    // The channel of the open conversation, or none (read as tracked fields).
+    std::function<std::optional<std::string>()> openChannelId;
+    // A conversation was chosen: a friend's direct-message channel with that friend as the peer,
+    // or a group space's text channel with none.
+    std::function<void(const std::string& channelId, const std::optional<PublicUser>& peer)> select;
+    SidebarVoice voice;
+};
+
+// The second column of the main window: friends search, the add-friend form, incoming requests,
+// one row per friend and one block per group space with its channels. Build inside a view.
+dom::Node sidebar(SocialStore& social, SessionStore& session, SidebarProps props);
+
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "dom/Node.h"
+#include "social/SocialStore.h"
+
+#include <functional>
+#include <string>
+
+namespace tovik {
+
+enum class SpaceDialogKind {
+    CreateSpace,   // "Новое пространство"
+    JoinSpace,     // "Присоединиться" with an invite code
+    CreateChannel, // "Новый канал" in the space `channelIn`
+};
+
+// The dialog's line for the store's shared failure: the three invite refusals by code, one
+// generic text for everything else.
+std::string spaceDialogErrorText(const RequestError& error);
+
+// The modal dialog that creates a space, joins one by invite code, or adds a text or voice
+// channel to a space. It closes by its cross, by a press on the dimmed backdrop, or after a
+// submission (create-space and join stay open on failure); never by a key. `close` is called at
+// most once, and never after the dialog is gone. Build inside a view.
+dom::Node spaceDialog(SocialStore& social, SpaceDialogKind kind, std::string channelIn, std::function<void()> close);
+
+}

@@ -35,12 +35,12 @@ const char* const handset = "M22 16.92v3a2 2 0 0 1-2.18 2 19.79 19.79 0 0 1-8.63
 
 }
 
-dom::Node loaderIcon(int size)
+dom::Node voiceLoaderIcon(int size)
 {
     return icon(size, { "M21 12a9 9 0 1 1-6.219-8.56" });
 }
 
-dom::Node speakerIcon(int size)
+dom::Node voiceSpeakerIcon(int size)
 {
     return icon(size, { "M11 5 6 9H2v6h4l5 4V5z", "M15.54 8.46a5 5 0 0 1 0 7.07", "M19.07 4.93a10 10 0 0 1 0 14.14" });
 }

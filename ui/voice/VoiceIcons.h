@@ -5,8 +5,8 @@
 namespace tovik {
 
 // Line icons of the voice views, drawn in the text colour (currentColor) at `size` CSS pixels.
-dom::Node loaderIcon(int size);
-dom::Node speakerIcon(int size);
+dom::Node voiceLoaderIcon(int size);
+dom::Node voiceSpeakerIcon(int size);
 dom::Node phoneIcon(int size);
 dom::Node phoneOffIcon(int size);
 dom::Node microphoneIcon(int size);

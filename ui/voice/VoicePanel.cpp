@@ -48,8 +48,8 @@ Node header(VoiceSession& voice)
         .cls("voice-panel-header")
         .child(el("span").cls("voice-panel-state-icon").choose(settling, [](bool waiting) -> Node {
             if (waiting)
-                return el("span").cls("voice-panel-loader spin").child(loaderIcon(14));
-            return el("span").cls("voice-panel-live").child(speakerIcon(14));
+                return el("span").cls("voice-panel-loader spin").child(voiceLoaderIcon(14));
+            return el("span").cls("voice-panel-live").child(voiceSpeakerIcon(14));
         }))
         .child(el("div")
                    .cls("voice-panel-caption")

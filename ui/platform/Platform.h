@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/AudioOutput.h"
 #include "platform/Clipboard.h"
 #include "platform/HostBridge.h"
 #include "platform/Http.h"
+#include "platform/MediaRoom.h"
 #include "platform/Network.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
@@ -21,6 +23,8 @@ struct Platform {
     HostBridge& hostBridge;
     RandomSource& random;
     NetworkStatus& network;
+    MediaRooms& mediaRooms;
+    AudioOutput& audioOutput;
     Clipboard& clipboard;
 };
 

@@ -9,6 +9,10 @@
 #include "social/Sidebar.h"
 #include "social/SocialStore.h"
 #include "social/SpaceDialog.h"
+#include "voice/CallStore.h"
+#include "voice/DeclineNotice.h"
+#include "voice/IncomingCallCard.h"
+#include "voice/VoicePanel.h"
 
 namespace tovik {
 
@@ -81,6 +85,15 @@ Node navigationSidebar(SessionStore& session, ShellState& state)
     props.select = [&state](const std::string& channelId, const std::optional<PublicUser>& peer) {
         selectConversation(state, channelId, peer);
     };
+    VoiceSession& voice = voiceSession();
+    props.voice.join = [&voice](const std::string& channelId, const std::string& channelName) { voice.join(channelId, channelName); };
+    props.voice.occupants = [&voice](const std::string& channelId) {
+        const OccupancyMap& occupancy = voice.roomOccupants.get();
+        auto found = occupancy.find(channelId);
+        return found == occupancy.end() ? std::vector<std::string> {} : found->second;
+    };
+    props.voice.currentChannel = [&voice] { return voice.channelId.get(); };
+    props.voice.panel = [&voice] { return voicePanel(voice); };
     return sidebar(socialStore(), session, std::move(props));
 }
 
@@ -108,6 +121,9 @@ Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState
         .child(el("div").cls("main-conversation").child(conversationView(channelStore(), session, conversationInputs(state))))
         .show([&preferences] { return preferences.profileOpen.get(); },
             [&session, &preferences] { return settingsDialog(session, preferences); })
+        // Above the settings dialog: the call card; above the update banner: the decline notice.
+        .child(incomingCallCard(callStore()))
+        .child(declineNotice(callStore()))
         .child(spaceDialogLayer(state));
 }
 

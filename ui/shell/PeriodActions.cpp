@@ -2,6 +2,8 @@
 
 #include "chat/ChannelStore.h"
 #include "social/SocialStore.h"
+#include "voice/CallStore.h"
+#include "voice/VoiceSession.h"
 
 namespace tovik {
 
@@ -17,6 +19,10 @@ std::vector<std::function<void()>> periodEndActions()
     return {
         [] { socialStore().clear(); },
         [] { channelStore().clear(); },
+        // Nothing stays live or audible for the next person: the room is left (the microphone
+        // goes off), the ring stops, a shown offer or decline notice goes.
+        [] { voiceSession().endPeriod(); },
+        [] { callStore().endPeriod(); },
     };
 }
 

@@ -2,9 +2,13 @@
 
 #include "api/ApiClient.h"
 #include "chat/ChannelStore.h"
+#include "platform/Platform.h"
 #include "realtime/Events.h"
 #include "realtime/LinkSlot.h"
 #include "social/SocialStore.h"
+#include "voice/CallStore.h"
+#include "voice/DeclineNotice.h"
+#include "voice/VoiceSession.h"
 
 namespace tovik {
 
@@ -62,6 +66,20 @@ std::vector<RealtimeHandler> realtimeHandlers()
         { events::messageDeleted, decoded<MessageDeleted>([](const MessageDeleted& d) { channelStore().applyDeleted(d.id); }) },
         { events::presenceUpdate, applyPresence },
         { events::typingUpdate, decoded<TypingUpdate>([](const TypingUpdate& t) { channelStore().setTyping(t.userId, t.typing); }) },
+        { events::callIncoming, decoded<IncomingCall>([](const IncomingCall& call) { callStore().ring(call.channelId, call.from); }) },
+        { events::callCancelled, decoded<ChannelRef>([](const ChannelRef& ref) { callStore().cancel(ref.channelId); }) },
+        { events::callDeclined, decoded<CallDeclined>([](const CallDeclined& declined) {
+             callStore().setDeclined(declined.by);
+             voiceSession().leave();
+             // Not cancelled by a later decline: the first clearing also removes a newer notice.
+             platform().timers.setTimeout(declineNoticeMs, [] { callStore().setDeclined(std::nullopt); });
+         }) },
+        { events::voiceSnapshot, decoded<OccupancyMap>([](const OccupancyMap& map) { voiceSession().setSnapshot(map); }) },
+        { events::voiceParticipants, decoded<VoiceParticipants>([](const VoiceParticipants& update) {
+             voiceSession().setOccupants(update.channelId, update.participants);
+         }) },
+        // The service frees a seat when its socket drops: after a reconnection, sit down again.
+        { "connect", [](const nlohmann::json&) { voiceSession().announceAfterReconnect(); } },
         { events::friendRequestNew, reloadSocial },
         { events::friendAccepted, reloadSocial },
         { events::friendRemoved, reloadSocial },

@@ -22,7 +22,8 @@ struct RootShellOptions {
     // The update flow's check: run at start-up and then every six hours for as long as the shell
     // lives, signed in or not. Empty while the program has no update flow; nothing is scheduled then.
     std::function<void()> checkForUpdate;
-    // What each signed-in period sets up: the start actions and the realtime handlers in order.
+    // What each signed-in period sets up: the start actions, the realtime handlers in order and
+    // the end actions.
     SignedInWiring wiring { periodStartActions(), realtimeHandlers(), periodEndActions() };
 };
 

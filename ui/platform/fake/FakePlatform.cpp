@@ -3,7 +3,7 @@
 namespace tovik {
 
 FakePlatform::FakePlatform()
-    : m_platform { http, webSockets, timers, storage, hostBridge, random, network, clipboard }
+    : m_platform { http, webSockets, timers, storage, hostBridge, random, network, mediaRooms, audioOutput, clipboard }
 {
     installPlatform(&m_platform);
 }

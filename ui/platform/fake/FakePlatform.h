@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeHttp.h"
+#include "platform/fake/FakeMediaRoom.h"
 #include "platform/fake/FakeServices.h"
 #include "platform/fake/FakeTimers.h"
 #include "platform/fake/FakeWebSocket.h"
@@ -23,6 +24,8 @@ public:
     FakeHostBridge hostBridge;
     SeededRandom random;
     FakeNetwork network;
+    FakeMediaRooms mediaRooms;
+    FakeAudioOutput audioOutput;
     FakeClipboard clipboard;
 
 private:

@@ -1,9 +1,11 @@
 #include "platform/web/WebPlatform.h"
 
 #include "platform/Platform.h"
+#include "platform/web/WebAudioOutput.h"
 #include "platform/web/WebClipboard.h"
 #include "platform/web/WebHostBridge.h"
 #include "platform/web/WebHttp.h"
+#include "platform/web/WebMediaRoom.h"
 #include "platform/web/WebNetwork.h"
 #include "platform/web/WebRandom.h"
 #include "platform/web/WebStorage.h"
@@ -22,8 +24,10 @@ void installWebPlatform()
     static web::WebHostBridge hostBridge;
     static web::WebRandom random;
     static web::WebNetwork network;
+    static web::WebMediaRooms mediaRooms;
+    static web::WebAudioOutput audioOutput;
     static web::WebClipboard clipboard;
-    static Platform services { http, webSockets, timers, storage, hostBridge, random, network, clipboard };
+    static Platform services { http, webSockets, timers, storage, hostBridge, random, network, mediaRooms, audioOutput, clipboard };
     installPlatform(&services);
 }
 

@@ -1,0 +1,248 @@
+'use strict';
+// Calls and voice rooms of the real WebAssembly build in Chromium against the reference service.
+// The other side of each call is a plain Socket.IO client of the service, as a second program would
+// be. No LiveKit media server runs here: the call flow uses a scripted room at the adapter boundary
+// (tests/e2e/scriptedMedia.js), and the real livekit-client adapter is checked against a media
+// address where nothing listens.
+
+const assert = require('node:assert/strict');
+const { after, before, describe, it } = require('node:test');
+const { io } = require('socket.io-client');
+const { startWorld, freshUser, screenshot, SERVICE_ORIGIN, portIsFree } = require('./harness');
+const { openApp, expectMainLayout, login } = require('./signInPage');
+const { scriptedMediaRooms, recordedTones } = require('./scriptedMedia');
+
+const TIMEOUT = 15000;
+
+async function api(method, path, token, body) {
+  const res = await fetch(`${SERVICE_ORIGIN}/api${path}`, {
+    method,
+    headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await res.text();
+  if (!res.ok) throw new Error(`${method} ${path} answered ${res.status}: ${text}`);
+  return text ? JSON.parse(text) : null;
+}
+
+async function registered(prefix) {
+  const user = freshUser(prefix);
+  const auth = await api('POST', '/auth/register', null, { email: user.email, username: user.username, password: user.password });
+  return { ...user, id: auth.user.id, displayName: auth.user.displayName, token: auth.accessToken };
+}
+
+// Two friends and the voice channel of their direct-message space.
+async function friendsWithCallChannel() {
+  const anna = await registered('anna');
+  const boris = await registered('boris');
+  await api('POST', '/friends/requests', anna.token, { username: boris.username });
+  await api('POST', '/friends/requests', boris.token, { username: anna.username });
+  const spaces = await api('GET', '/spaces', anna.token);
+  const dm = spaces.find((s) => s.isDm && s.members.some((m) => m.id === boris.id));
+  assert.ok(dm, 'the friendship made a direct-message space');
+  const voice = dm.channels.find((c) => c.type === 'VOICE');
+  return { anna, boris, channelId: voice.id };
+}
+
+// A realtime client of the service for `user`, collecting what it receives.
+async function peer(user) {
+  const socket = io(SERVICE_ORIGIN, { transports: ['websocket'], auth: { token: user.token }, reconnection: false });
+  const received = [];
+  socket.onAny((event, payload) => received.push({ event, payload }));
+  await new Promise((resolve, reject) => { socket.once('connect', resolve); socket.once('connect_error', reject); });
+  return {
+    socket,
+    received,
+    emit: (event, payload) => socket.emit(event, payload),
+    async waitFor(event, test = () => true) {
+      const deadline = Date.now() + TIMEOUT;
+      for (;;) {
+        const hit = received.find((r) => r.event === event && test(r.payload));
+        if (hit) return hit.payload;
+        if (Date.now() > deadline) throw new Error(`no ${event}; got ${JSON.stringify(received.map((r) => r.event))}`);
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    },
+    close: () => socket.close(),
+  };
+}
+
+let world;
+let mediaPort;
+before(async () => {
+  // A media address where nothing listens.
+  mediaPort = 47000 + (process.pid % 1000);
+  while (!(await portIsFree(mediaPort))) mediaPort += 1;
+  world = await startWorld({ serviceArgs: ['--livekit-url', `ws://127.0.0.1:${mediaPort}`] });
+});
+after(async () => { await world?.stop(); });
+
+async function withBrowser(body, initScripts = []) {
+  const browser = await world.openBrowser();
+  for (const script of initScripts) await browser.page.addInitScript(script);
+  try {
+    await body(browser.page);
+  } catch (err) {
+    if (browser.problems.length) err.message += `\npage said:\n${browser.problems.join('\n')}`;
+    throw err;
+  } finally {
+    await browser.close();
+  }
+}
+
+async function signedIn(page, user) {
+  await openApp(page);
+  await login(page, user.username, user.password);
+  await expectMainLayout(page);
+}
+
+// Pictures in both themes of whatever is on screen now.
+async function bothThemes(page, name) {
+  for (const theme of ['dark', 'light']) {
+    await page.evaluate((dark) => document.documentElement.classList.toggle('dark', dark), theme === 'dark');
+    await screenshot(page, `${name}-${theme}`);
+  }
+}
+
+describe('calls', () => {
+  it('rings with the two-tone signal, declines, accepts into the room and drops a cancelled offer', async () => {
+    const { anna, boris, channelId } = await friendsWithCallChannel();
+    const borisLink = await peer(boris);
+    try {
+      await withBrowser(async (page) => {
+        await signedIn(page, anna);
+        const card = page.locator('.call-overlay');
+
+        // boris enters the call channel: anna's program rings.
+        borisLink.emit('voice:join', { channelId });
+        await card.waitFor({ timeout: TIMEOUT });
+        await page.getByText(boris.displayName, { exact: true }).waitFor();
+        await page.getByText('Входящий звонок', { exact: true }).waitFor();
+        const tones = await page.evaluate(() => window.tovikTones.slice(0, 2));
+        assert.deepEqual(tones.map((t) => t.frequency), [440, 480]);
+        const s = tones[0].start;
+        assert.ok(Math.abs(tones[1].start - (s + 0.45)) < 1e-9);
+        assert.ok(Math.abs(tones[0].stop - (s + 0.40)) < 1e-9);
+        assert.deepEqual(tones[0].gain.map(([method, value]) => [method, value]), [
+          ['setValueAtTime', 0], ['linearRampToValueAtTime', 0.18], ['setValueAtTime', 0.18], ['linearRampToValueAtTime', 0]]);
+        assert.deepEqual(tones[0].gain.map(([, , time]) => Math.round((time - s) * 1000)), [0, 40, 300, 380]);
+        await bothThemes(page, 'call-card');
+
+        // Declined: the card goes, the tone stops repeating and boris hears of it.
+        await page.getByTitle('Отклонить', { exact: true }).click();
+        await card.waitFor({ state: 'detached' });
+        const declined = await borisLink.waitFor('call:declined');
+        assert.equal(declined.by, anna.displayName);
+        const afterDecline = await page.evaluate(() => window.tovikTones.length);
+        await page.waitForTimeout(2600);
+        assert.equal(await page.evaluate(() => window.tovikTones.length), afterDecline, 'no burst after the decline');
+
+        // A second call, accepted while the room still connects: the panel shows the caller's name.
+        borisLink.emit('voice:leave', { channelId });
+        await page.evaluate(() => { window.tovikMediaScript.holdConnect = true; });
+        borisLink.emit('voice:join', { channelId });
+        await card.waitFor({ timeout: TIMEOUT });
+        await page.getByTitle('Принять', { exact: true }).click();
+        await card.waitFor({ state: 'detached' });
+        await page.getByText('Подключение...', { exact: true }).waitFor();
+        await page.locator('.voice-panel-channel', { hasText: boris.displayName }).waitFor();
+        await bothThemes(page, 'voice-panel-connecting');
+        await page.waitForFunction(() => typeof window.tovikMediaScript.release === 'function');
+        await page.evaluate(() => { window.tovikMediaScript.holdConnect = false; window.tovikMediaScript.release(); });
+        await page.getByText('В голосовом канале', { exact: true }).waitFor({ timeout: TIMEOUT });
+        const both = await borisLink.waitFor('voice:participants', (p) => p.channelId === channelId && p.participants.length === 2);
+        assert.deepEqual([...both.participants].sort(), [anna.id, boris.id].sort());
+        const room = await page.evaluate(() => {
+          const r = window.tovikMediaRooms.rooms.at(-1);
+          return { identity: r.identity, microphoneEnabled: r.microphoneEnabled, url: r.url, options: r.options };
+        });
+        assert.deepEqual(room, { identity: anna.id, microphoneEnabled: true, url: `ws://127.0.0.1:${mediaPort}`,
+          options: { adaptiveStream: true, dynacast: true } });
+
+        // Others in the room: one speaking, one muted.
+        await page.evaluate(() => {
+          window.tovikMediaScript.remotes = [
+            { identity: 'u-boris', name: 'boris', speaking: true, microphone: { subscribed: true, muted: false } },
+            { identity: 'u-vera', name: 'Вера', speaking: false, microphone: { subscribed: true, muted: true } },
+          ];
+          window.tovikMediaRooms.rooms.at(-1).raise({ type: 'activeSpeakersChanged' });
+        });
+        await page.locator('.voice-participant.is-speaking', { hasText: 'boris' }).waitFor();
+        await page.locator('.voice-participant', { hasText: 'Вера' }).locator('.voice-participant-muted').waitFor();
+        await bothThemes(page, 'voice-panel-connected');
+
+        // anna hangs up; boris rings again and gives up before she answers.
+        await page.getByTitle('Отключиться', { exact: true }).click();
+        await page.locator('.voice-panel').waitFor({ state: 'detached' });
+        await borisLink.waitFor('voice:participants', (p) => p.channelId === channelId && p.participants.length === 1);
+        borisLink.emit('voice:leave', { channelId });
+        borisLink.emit('voice:join', { channelId });
+        await card.waitFor({ timeout: TIMEOUT });
+        borisLink.emit('voice:leave', { channelId });
+        await card.waitFor({ state: 'detached', timeout: TIMEOUT });
+
+        // A refused microphone: connected, muted, and the switch explains why.
+        await page.evaluate(() => { window.tovikMediaScript.refuseMicrophone = true; window.tovikMediaScript.remotes = []; });
+        borisLink.emit('voice:join', { channelId });
+        await card.waitFor({ timeout: TIMEOUT });
+        await page.getByTitle('Принять', { exact: true }).click();
+        await page.getByText('Микрофон недоступен — проверьте разрешения в системе', { exact: true }).waitFor({ timeout: TIMEOUT });
+        assert.equal(await page.getByTitle('Включить микрофон', { exact: true }).isDisabled(), true);
+        await bothThemes(page, 'voice-panel-mic-blocked');
+      }, [scriptedMediaRooms, recordedTones]);
+    } finally {
+      borisLink.close();
+    }
+  });
+
+  it('loads livekit-client on the first join and reports a media server that does not answer', async () => {
+    const { anna, boris, channelId } = await friendsWithCallChannel();
+    const annaLink = await peer(anna);
+    try {
+      await withBrowser(async (page) => {
+        await signedIn(page, boris);
+        assert.equal(await page.evaluate(() => typeof window.LivekitClient), 'undefined', 'start-up does not load the voice library');
+        annaLink.emit('voice:join', { channelId });
+        await page.locator('.call-overlay').waitFor({ timeout: TIMEOUT });
+        await page.getByTitle('Принять', { exact: true }).click();
+        await page.getByText('Ошибка подключения', { exact: true }).waitFor({ timeout: 30000 });
+        assert.equal(await page.evaluate(() => typeof window.LivekitClient.Room), 'function');
+        await bothThemes(page, 'voice-panel-error');
+      });
+    } finally {
+      annaLink.close();
+    }
+  });
+
+  it('joins a space voice channel from the sidebar, which lists who sits there', async () => {
+    const anna = await registered('anna');
+    const boris = await registered('boris');
+    const space = await api('POST', '/spaces', anna.token, { name: 'Дача' });
+    const invite = await api('POST', `/spaces/${space.id}/invites`, anna.token, {});
+    await api('POST', `/invites/${invite.code}/accept`, boris.token);
+    const voice = space.channels.find((c) => c.type === 'VOICE');
+    const borisLink = await peer(boris);
+    try {
+      await withBrowser(async (page) => {
+        await signedIn(page, anna);
+        const entry = page.locator('.channel-entry', { has: page.locator('.channel-row-name', { hasText: voice.name }) });
+        await entry.waitFor({ timeout: TIMEOUT });
+
+        borisLink.emit('voice:join', { channelId: voice.id });
+        await entry.locator('.channel-row-count', { hasText: '1' }).waitFor({ timeout: TIMEOUT });
+        await entry.locator('.voice-occupant', { hasText: boris.displayName }).waitFor();
+        assert.equal(await page.locator('.call-overlay').count(), 0, 'a space room does not ring');
+
+        await entry.locator('.channel-row').click();
+        await page.getByText('В голосовом канале', { exact: true }).waitFor({ timeout: TIMEOUT });
+        await page.locator('.voice-panel-channel', { hasText: voice.name }).waitFor();
+        await entry.locator('.channel-row-count', { hasText: '2' }).waitFor({ timeout: TIMEOUT });
+        assert.deepEqual(await entry.locator('.voice-occupant').allTextContents(), [boris.displayName, anna.displayName]);
+        assert.equal(await entry.locator('.channel-row.is-active').count(), 1, 'the room the user sits in is highlighted');
+        await bothThemes(page, 'sidebar-voice-channel');
+      }, [scriptedMediaRooms]);
+    } finally {
+      borisLink.close();
+    }
+  });
+});

@@ -1,0 +1,182 @@
+#include "shell/RootShell.h"
+
+#include "api/ApiClient.h"
+#include "api/TokenKeeper.h"
+#include "dom/MemoryDocument.h"
+#include "platform/fake/FakePlatform.h"
+#include "realtime/LinkSlot.h"
+#include "voice/CallStore.h"
+#include "voice/VoiceSession.h"
+
+#include <gtest/gtest.h>
+
+namespace tovik {
+namespace {
+
+using dom::MemoryDocument;
+
+const char* const userJson = R"({"id":"u1","username":"anna","displayName":"Анна","avatarUrl":null,"statusText":null,"email":"anna@example.com"})";
+const char* const borisCall = R"(42["call:incoming",{"channelId":"dm-1","from":{"id":"u-boris","username":"boris","displayName":"boris","avatarUrl":null,"statusText":null}}])";
+
+// The shell's realtime rows for calls and voice rooms, and what the end of a signed-in period
+// takes down, against the process-wide voice session and call store.
+class CallWiringTest : public ::testing::Test {
+protected:
+    CallWiringTest()
+    {
+        resetApiClient();
+        tokenKeeper().reset();
+        fake.http.responder = [](const HttpRequest& request) -> std::optional<Result<HttpAnswer, TransportError>> {
+            if (request.url.ends_with("/voice/token"))
+                return Result<HttpAnswer, TransportError>(HttpAnswer { 200, R"({"url":"wss://media","token":"t"})" });
+            return std::nullopt;
+        };
+        session = std::make_unique<SessionStore>();
+        preferences = std::make_unique<PreferencesStore>();
+    }
+    ~CallWiringTest() override
+    {
+        shell.reset();
+        closeRealtimeLink();
+        // The stores live for the whole test program: leave them as a fresh process has them.
+        voiceSession().endPeriod();
+        callStore().endPeriod();
+        fake.timers.advance(10'000);
+    }
+
+    void signIn()
+    {
+        fake.storage.set("tovik-refresh", "stored");
+        shell = std::make_unique<RootShell>(doc.body(), *session, *preferences);
+        fake.http.respondNext(200, R"({"accessToken":"access-1","refreshToken":"refresh-1"})");
+        fake.http.respondNext(200, userJson);
+        ASSERT_TRUE(doc.findByClass("main-layout"));
+        acceptSocket();
+    }
+    void acceptSocket()
+    {
+        auto peer = fake.webSockets.last();
+        peer->accept();
+        peer->deliver(R"(0{"sid":"e1","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000000})");
+        peer->deliver(R"(40{"sid":"s1"})");
+    }
+    void deliver(const std::string& frame) { fake.webSockets.last()->deliver(frame); }
+    std::vector<std::string> sentEvents()
+    {
+        std::vector<std::string> events;
+        for (const auto& peer : fake.webSockets.peers) {
+            for (const std::string& frame : peer->sent) {
+                if (frame.rfind("42[", 0) == 0)
+                    events.push_back(frame.substr(2));
+            }
+        }
+        return events;
+    }
+    std::optional<std::string> notice()
+    {
+        auto node = doc.findByClass("decline-notice");
+        return node ? std::optional(MemoryDocument::textOf(node)) : std::nullopt;
+    }
+
+    FakePlatform fake;
+    MemoryDocument doc;
+    std::unique_ptr<SessionStore> session;
+    std::unique_ptr<PreferencesStore> preferences;
+    std::unique_ptr<RootShell> shell;
+};
+
+TEST_F(CallWiringTest, IncomingAndCancelledCallsShowAndRemoveTheCardOverTheLayout)
+{
+    signIn();
+    deliver(borisCall);
+    ASSERT_TRUE(doc.findByClass("call-overlay"));
+    EXPECT_TRUE(doc.findByText("boris"));
+    EXPECT_EQ(fake.audioOutput.scheduled.size(), 2u);
+
+    deliver(R"(42["call:cancelled",{"channelId":"dm-2"}])");
+    EXPECT_TRUE(doc.findByClass("call-overlay"));
+    deliver(R"(42["call:cancelled",{"channelId":"dm-1"}])");
+    EXPECT_FALSE(doc.findByClass("call-overlay"));
+    EXPECT_FALSE(callStore().ringing());
+}
+
+TEST_F(CallWiringTest, ADeclineShowsTheNoticeLeavesTheRoomAndTheFirstClearingWins)
+{
+    signIn();
+    voiceSession().join("dm-1", "boris");
+    ASSERT_EQ(voiceSession().status.peek(), VoiceStatus::Connected);
+
+    deliver(R"(42["call:declined",{"by":"boris"}])");
+    EXPECT_EQ(notice(), "boris отклонил звонок");
+    EXPECT_EQ(voiceSession().status.peek(), VoiceStatus::Idle);
+    EXPECT_EQ(fake.mediaRooms.last()->disconnectCalls, 1);
+    EXPECT_EQ(sentEvents().back(), R"(["voice:leave",{"channelId":"dm-1"}])");
+
+    fake.timers.advance(1000);
+    deliver(R"(42["call:declined",{"by":"vera"}])");
+    EXPECT_EQ(notice(), "vera отклонил звонок");
+    fake.timers.advance(2999);
+    EXPECT_TRUE(notice());
+    fake.timers.advance(1);
+    EXPECT_FALSE(notice()) << "the first decline's clearing also removes the second notice";
+}
+
+TEST_F(CallWiringTest, OccupancyFollowsSnapshotsAndParticipantUpdates)
+{
+    signIn();
+    deliver(R"(42["voice:snapshot",{"v1":["u1","u2"]}])");
+    deliver(R"(42["voice:participants",{"channelId":"v2","participants":["u3"]}])");
+    EXPECT_EQ(voiceSession().roomOccupants.peek(), (OccupancyMap { { "v1", { "u1", "u2" } }, { "v2", { "u3" } } }));
+    deliver(R"(42["voice:participants",{"channelId":"v2","participants":"bad"}])");
+    deliver(R"(42["voice:snapshot",{"v1":["u2"]}])");
+    EXPECT_EQ(voiceSession().roomOccupants.peek(), (OccupancyMap { { "v1", { "u2" } } }));
+}
+
+TEST_F(CallWiringTest, AfterAnOutageTheRoomTheUserStillSitsInIsAnnouncedAgain)
+{
+    signIn();
+    voiceSession().join("v1", "Голосовой");
+    const std::string join = R"(["voice:join",{"channelId":"v1"}])";
+    EXPECT_EQ(sentEvents(), std::vector<std::string> { join });
+
+    fake.webSockets.last()->drop();
+    fake.timers.advance(1500); // the first reconnection waits at most 1500 ms
+    ASSERT_EQ(fake.webSockets.peers.size(), 2u);
+    acceptSocket();
+    EXPECT_EQ(sentEvents(), (std::vector<std::string> { join, join }));
+}
+
+TEST_F(CallWiringTest, SigningOutLeavesTheRoomSilencesTheRingAndClearsTheOffer)
+{
+    signIn();
+    voiceSession().join("v1", "Голосовой");
+    auto room = fake.mediaRooms.last();
+    ASSERT_TRUE(room->local.microphoneEnabled);
+    deliver(borisCall);
+    deliver(R"(42["voice:snapshot",{"v1":["u1"]}])");
+    ASSERT_TRUE(callStore().ringing());
+
+    session->logout();
+    fake.http.respondNext(204);
+    ASSERT_TRUE(doc.findByClass("signin"));
+    EXPECT_EQ(room->disconnectCalls, 1);
+    EXPECT_FALSE(room->local.microphoneEnabled) << "the microphone is off for the next person";
+    EXPECT_EQ(voiceSession().status.peek(), VoiceStatus::Idle);
+    EXPECT_FALSE(callStore().ringing());
+    EXPECT_EQ(callStore().incoming.peek(), std::nullopt);
+    EXPECT_TRUE(voiceSession().roomOccupants.peek().empty());
+    std::size_t bursts = fake.audioOutput.scheduled.size();
+    fake.timers.advance(10'000);
+    EXPECT_EQ(fake.audioOutput.scheduled.size(), bursts);
+
+    // The next person signs in to a clean screen.
+    doc.type(doc.getByPlaceholder("Email или имя пользователя"), "vera");
+    doc.type(doc.getByPlaceholder("Пароль"), "secret-1");
+    doc.click(doc.getByClass("primary-button"));
+    fake.http.respondNext(200, std::string(R"({"accessToken":"a","refreshToken":"r","user":)") + userJson + "}");
+    ASSERT_TRUE(doc.findByClass("main-layout"));
+    EXPECT_FALSE(doc.findByClass("call-overlay"));
+}
+
+}
+}

@@ -48,6 +48,30 @@ Node profileButton(SessionStore& session, PreferencesStore& preferences)
         });
 }
 
+// The open channel's space: the first space listing the channel.
+const Space* openSpace(const std::vector<Space>& spaces, const std::optional<std::string>& channelId)
+{
+    if (!channelId)
+        return nullptr;
+    for (const Space& space : spaces)
+        for (const Channel& channel : space.channels)
+            if (channel.id == *channelId)
+                return &space;
+    return nullptr;
+}
+
+// The open space's first voice channel: where the header's call button rings.
+std::optional<std::string> callChannel()
+{
+    const Space* space = openSpace(socialStore().spaces.get(), channelStore().channelId.get());
+    if (!space)
+        return std::nullopt;
+    for (const Channel& channel : space->channels)
+        if (channel.type == ChannelType::Voice)
+            return channel.id;
+    return std::nullopt;
+}
+
 // What the conversation view shows beside the channel store's own fields.
 ConversationInputs conversationInputs(ShellState& state)
 {
@@ -58,6 +82,22 @@ ConversationInputs conversationInputs(ShellState& state)
         const auto& presence = socialStore().presence.get();
         auto found = presence.find(userId);
         return found == presence.end() ? std::string("OFFLINE") : found->second;
+    };
+    inputs.call.available = [] { return callChannel().has_value() && voiceSession().status.get() != VoiceStatus::Connecting; };
+    inputs.call.inCall = [] {
+        auto channel = callChannel();
+        return channel && voiceSession().channelId.get() == channel;
+    };
+    inputs.call.start = [&state] {
+        auto channel = callChannel();
+        if (!channel)
+            return;
+        std::string name = "Голосовой";
+        if (auto peer = state.peer.peek())
+            name = peer->displayName;
+        else if (const Space* space = openSpace(socialStore().spaces.peek(), channelStore().channelId.peek()))
+            name = space->name;
+        voiceSession().join(*channel, name);
     };
     return inputs;
 }

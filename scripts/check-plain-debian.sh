@@ -31,7 +31,9 @@ rm -rf --one-file-system "$work"
 mkdir -p "$work"
 started=$(date +%s)
 echo "== debootstrap bookworm (minbase) into $target"
-debootstrap --variant=minbase --include=ca-certificates,sudo,git bookworm "$target" "$mirror" > "$work/debootstrap.log" \
+# The downloaded packages are kept beside the folder, so a second run does not fetch them again.
+mkdir -p "$work.cache"
+debootstrap --variant=minbase --cache-dir="$work.cache" --include=ca-certificates,sudo,git bookworm "$target" "$mirror" > "$work/debootstrap.log" \
   || { tail -20 "$work/debootstrap.log"; exit 1; }
 echo "   $(($(date +%s) - started)) s"
 chroot "$target" sh -c 'command -v node' && { echo "check-plain-debian: the new root already has node" >&2; exit 1; }
@@ -44,8 +46,12 @@ deb ${mirror%/debian}/debian-security bookworm-security main
 EOF
 cp /etc/resolv.conf "$target/etc/resolv.conf"
 # This machine reaches the registries through its own certificate authorities; the new root trusts
-# the same ones (a plain machine elsewhere has the public ones it already ships).
+# the same ones, apt through the system bundle and the official Node.js build (which carries its own
+# list) through NODE_EXTRA_CA_CERTS. A plain machine elsewhere needs neither.
 cp /etc/ssl/certs/ca-certificates.crt "$target/etc/ssl/certs/ca-certificates.crt"
+cp /etc/ssl/certs/ca-certificates.crt "$target/etc/ssl/host-authorities.pem"
+inside=(/usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8
+  NODE_EXTRA_CA_CERTS=/etc/ssl/host-authorities.pem)
 
 mount_in proc /proc -t proc
 mount_in /dev /dev --bind
@@ -58,13 +64,12 @@ git -C "$ROOT" archive --format=tar --prefix=tovik/ HEAD | tar -x -C "$target/op
 
 echo "== set-up inside the new root"
 setup_started=$(date +%s)
-chroot "$target" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-  bash -c 'cd /opt/tovik && scripts/setup.sh' 2>&1 | tee "$work/setup.log" | grep -E '^setup:|^added|npm (error|ERR)' || true
+chroot "$target" "${inside[@]}" bash -c 'cd /opt/tovik && scripts/setup.sh' 2>&1 | tee "$work/setup.log" | grep -E '^setup:|^added|npm (error|ERR)' || true
 [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "check-plain-debian: set-up failed"; tail -30 "$work/setup.log"; exit 1; }
 echo "   set-up took $(($(date +%s) - setup_started)) s"
 
 echo "== which Node.js the make targets use, and the reference service's suites"
-chroot "$target" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 bash -c '
+chroot "$target" "${inside[@]}" bash -c '
   set -e
   cd /opt/tovik
   echo "Debian nodejs: $(/usr/bin/node --version)"

@@ -29,12 +29,15 @@ mount_in() { mkdir -p "$target$2"; mount "${@:3}" "$1" "$target$2"; mounted+=("$
 
 rm -rf --one-file-system "$work"
 mkdir -p "$work"
+# The logs outlive the removed root: $work.logs/.
+logs=$work.logs
+rm -rf "$logs"; mkdir -p "$logs"
 started=$(date +%s)
 echo "== debootstrap bookworm (minbase) into $target"
 # The downloaded packages are kept beside the folder, so a second run does not fetch them again.
 mkdir -p "$work.cache"
-debootstrap --variant=minbase --cache-dir="$work.cache" --include=ca-certificates,sudo,git bookworm "$target" "$mirror" > "$work/debootstrap.log" \
-  || { tail -20 "$work/debootstrap.log"; exit 1; }
+debootstrap --variant=minbase --cache-dir="$work.cache" --include=ca-certificates,sudo,git bookworm "$target" "$mirror" > "$logs/debootstrap.log" \
+  || { tail -20 "$logs/debootstrap.log"; exit 1; }
 echo "   $(($(date +%s) - started)) s"
 chroot "$target" sh -c 'command -v node' && { echo "check-plain-debian: the new root already has node" >&2; exit 1; }
 
@@ -64,8 +67,8 @@ git -C "$ROOT" archive --format=tar --prefix=tovik/ HEAD | tar -x -C "$target/op
 
 echo "== set-up inside the new root"
 setup_started=$(date +%s)
-chroot "$target" "${inside[@]}" bash -c 'cd /opt/tovik && scripts/setup.sh' 2>&1 | tee "$work/setup.log" | grep -E '^setup:|^added|npm (error|ERR)' || true
-[ "${PIPESTATUS[0]}" -eq 0 ] || { echo "check-plain-debian: set-up failed"; tail -30 "$work/setup.log"; exit 1; }
+chroot "$target" "${inside[@]}" bash -c 'cd /opt/tovik && scripts/setup.sh' 2>&1 | tee "$logs/setup.log" | grep -E '^setup:|^added|npm (error|ERR)' || true
+[ "${PIPESTATUS[0]}" -eq 0 ] || { echo "check-plain-debian: set-up failed"; tail -30 "$logs/setup.log"; exit 1; }
 echo "   set-up took $(($(date +%s) - setup_started)) s"
 
 echo "== which Node.js the make targets use, and the reference service's suites"
@@ -73,7 +76,7 @@ chroot "$target" "${inside[@]}" bash -c '
   set -e
   cd /opt/tovik
   echo "Debian nodejs: $(/usr/bin/node --version)"
-  make -s --no-print-directory test-service' 2>&1 | tee "$work/test.log" | grep -E 'nodejs|^node v|^# (tests|pass|fail)'
+  make -s --no-print-directory test-service' 2>&1 | tee "$logs/test.log" | grep -E 'nodejs|^node v|^# (tests|pass|fail)'
 status=${PIPESTATUS[0]}
 packages=$(chroot "$target" dpkg-query -W -f='.\n' | wc -l)
 echo "== $(($(date +%s) - started)) s in all; the new root holds $packages Debian packages"

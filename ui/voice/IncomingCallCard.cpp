@@ -76,7 +76,7 @@ Node card(CallStore& calls, const CallOffer& offer)
                               .cls("call-card-actions")
                               .child(roundButton("is-decline", "Отклонить", phoneOffIcon(26), [&calls] { calls.decline(); }))
                               .child(waitingDots())
-                              .child(roundButton("is-accept", "Принять", phoneIcon(26), [&calls] { calls.accept(); }))));
+                              .child(roundButton("is-accept", "Принять", handsetIcon(26), [&calls] { calls.accept(); }))));
 }
 
 }

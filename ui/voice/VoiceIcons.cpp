@@ -45,7 +45,7 @@ dom::Node voiceSpeakerIcon(int size)
     return icon(size, { "M11 5 6 9H2v6h4l5 4V5z", "M15.54 8.46a5 5 0 0 1 0 7.07", "M19.07 4.93a10 10 0 0 1 0 14.14" });
 }
 
-dom::Node phoneIcon(int size)
+dom::Node handsetIcon(int size)
 {
     return icon(size, { handset });
 }

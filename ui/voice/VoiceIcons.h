@@ -7,7 +7,7 @@ namespace tovik {
 // Line icons of the voice views, drawn in the text colour (currentColor) at `size` CSS pixels.
 dom::Node voiceLoaderIcon(int size);
 dom::Node voiceSpeakerIcon(int size);
-dom::Node phoneIcon(int size);
+dom::Node handsetIcon(int size);
 dom::Node phoneOffIcon(int size);
 dom::Node microphoneIcon(int size);
 dom::Node microphoneOffIcon(int size);

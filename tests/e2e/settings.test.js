@@ -157,7 +157,12 @@ describe('settings', () => {
     await dialog().getByText('Ничего не указано', { exact: true }).waitFor({ timeout: TIMEOUT });
 
     // The dimming layer closes the dialog; it opens again on the profile.
+    // Outside the desktop program the about page has no update service: the check changes nothing.
     await section('О программе').click();
+    const checkButton = dialog().getByRole('button', { name: 'Проверить обновления', exact: true });
+    await checkButton.click();
+    assert.equal(await dialog().locator('.about-status').textContent(), 'У вас последняя версия');
+    assert.equal(await checkButton.isEnabled(), true);
     await page.mouse.click(8, 8);
     await dialog().waitFor({ state: 'detached' });
     await openSettings();

@@ -9,6 +9,7 @@
 #include "social/Sidebar.h"
 #include "social/SocialStore.h"
 #include "social/SpaceDialog.h"
+#include "update/UpdateStore.h"
 
 namespace tovik {
 
@@ -107,7 +108,7 @@ Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState
         .child(navigationSidebar(session, state))
         .child(el("div").cls("main-conversation").child(conversationView(channelStore(), session, conversationInputs(state))))
         .show([&preferences] { return preferences.profileOpen.get(); },
-            [&session, &preferences] { return settingsDialog(session, preferences); })
+            [&session, &preferences] { return settingsDialog(session, preferences, updateStore()); })
         .child(spaceDialogLayer(state));
 }
 

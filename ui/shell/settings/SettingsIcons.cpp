@@ -92,7 +92,7 @@ dom::Node infoIcon(int size)
     return icon(size, { circle("12", "12", "10"), path("M12 16v-4M12 8h.01") });
 }
 
-dom::Node crossIcon(int size)
+dom::Node closeIcon(int size)
 {
     return icon(size, { path("M18 6 6 18M6 6l12 12") });
 }

@@ -13,6 +13,6 @@ dom::Node padlockIcon(int size = 16);
 dom::Node keyboardIcon(int size = 16);
 dom::Node globeIcon(int size = 16);
 dom::Node infoIcon(int size = 16); // a letter i in a circle
-dom::Node crossIcon(int size = 18);
+dom::Node closeIcon(int size = 18); // the dialog's close cross
 
 }

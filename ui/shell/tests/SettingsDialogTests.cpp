@@ -16,7 +16,7 @@ protected:
     {
         page.show([this] {
             return Node(dom::el("div").show([this] { return preferences->profileOpen.get(); },
-                [this] { return settingsDialog(*session, *preferences); }));
+                [this] { return settingsDialog(*session, *preferences, updates); }));
         });
     }
 
@@ -98,7 +98,7 @@ TEST_F(SettingsDialogTest, ThemeCardsSwitchThePaletteAtOnceAndKeepTheChoice)
 {
     page.show([this] {
         applyTheme(*preferences);
-        return settingsDialog(*session, *preferences);
+        return settingsDialog(*session, *preferences, updates);
     });
     doc().click(navItem("Внешний вид"));
     EXPECT_TRUE(doc().getByRole("heading", "Тема оформления"));

@@ -196,10 +196,12 @@ describe('settings', () => {
     await dialog().waitFor({ timeout: TIMEOUT });
     assert.equal(await section('Мой профиль').getAttribute('aria-current'), 'page', 'open again, on the profile');
     await dialog().getByText(`@${boris.username}`, { exact: true }).waitFor();
-    const shown = await page.locator('body').innerText();
+    // anna is boris's friend, so the sidebar lists her; the dialog and the rest show nothing of hers.
+    const inDialog = await dialog().innerText();
     for (const trace of ['Жанна', anna.username, anna.email]) {
-      assert.equal(shown.includes(trace), false, `"${trace}" is still shown`);
+      assert.equal(inDialog.includes(trace), false, `"${trace}" is still shown in the dialog`);
     }
+    assert.equal((await page.locator('body').innerText()).includes(anna.email), false, 'her e-mail is gone');
     assert.deepEqual(pageProblems(), []);
   });
 

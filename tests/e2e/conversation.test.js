@@ -232,14 +232,16 @@ describe('conversation', () => {
     await service.stop();
     service = await startService(['--data', dataDir]);
     // Both pages reconnect on their own and join the conversation again: a new message goes through.
+    // A try made before the link is back fails ("Не отправлено"); it is discarded and sent anew.
     await waitUntil(async () => {
       await send(anna.page, 'После перезапуска');
-      await a.bubble('После перезапуска').last().locator('.message-body').waitFor({ timeout: TIMEOUT });
-      const failed = await a.bubble('После перезапуска').last().locator('.is-failed').count();
-      if (failed) await a.bubble('После перезапуска').last().getByText('Удалить', { exact: true }).click();
-      await a.bubble('После перезапуска').last().locator('.message-body:not(.is-sending)').waitFor({ timeout: ACK_LIMIT + TIMEOUT });
-      return !(await a.bubble('После перезапуска').locator('.is-failed').count());
-    }, 'a message went through after the restart', 60000);
+      const attempt = a.bubble('После перезапуска').last();
+      await attempt.locator('.message-body:not(.is-sending)').waitFor({ timeout: ACK_LIMIT + TIMEOUT });
+      if (!(await attempt.locator('.is-failed').count())) return true;
+      await attempt.getByText('Удалить', { exact: true }).click();
+      await a.bubble('После перезапуска').locator('.is-failed').waitFor({ state: 'detached', timeout: TIMEOUT });
+      return false;
+    }, 'a message went through after the restart', 90000);
     await b.bubble('После перезапуска').waitFor({ timeout: TIMEOUT });
     await send(boris.page, 'И обратно');
     await a.bubble('И обратно').waitFor({ timeout: TIMEOUT });

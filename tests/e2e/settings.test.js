@@ -157,7 +157,12 @@ describe('settings', () => {
     await dialog().getByText('Ничего не указано', { exact: true }).waitFor({ timeout: TIMEOUT });
 
     // The dimming layer closes the dialog; it opens again on the profile.
+    // Outside the desktop program the about page has no update service: the check changes nothing.
     await section('О программе').click();
+    const checkButton = dialog().getByRole('button', { name: 'Проверить обновления', exact: true });
+    await checkButton.click();
+    assert.equal(await dialog().locator('.about-status').textContent(), 'У вас последняя версия');
+    assert.equal(await checkButton.isEnabled(), true);
     await page.mouse.click(8, 8);
     await dialog().waitFor({ state: 'detached' });
     await openSettings();
@@ -191,10 +196,12 @@ describe('settings', () => {
     await dialog().waitFor({ timeout: TIMEOUT });
     assert.equal(await section('Мой профиль').getAttribute('aria-current'), 'page', 'open again, on the profile');
     await dialog().getByText(`@${boris.username}`, { exact: true }).waitFor();
-    const shown = await page.locator('body').innerText();
+    // anna is boris's friend, so the sidebar lists her; the dialog and the rest show nothing of hers.
+    const inDialog = await dialog().innerText();
     for (const trace of ['Жанна', anna.username, anna.email]) {
-      assert.equal(shown.includes(trace), false, `"${trace}" is still shown`);
+      assert.equal(inDialog.includes(trace), false, `"${trace}" is still shown in the dialog`);
     }
+    assert.equal((await page.locator('body').innerText()).includes(anna.email), false, 'her e-mail is gone');
     assert.deepEqual(pageProblems(), []);
   });
 

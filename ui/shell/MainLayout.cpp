@@ -13,6 +13,7 @@
 #include "voice/DeclineNotice.h"
 #include "voice/IncomingCallCard.h"
 #include "voice/VoicePanel.h"
+#include "update/UpdateStore.h"
 
 namespace tovik {
 
@@ -160,7 +161,7 @@ Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState
         .child(navigationSidebar(session, state))
         .child(el("div").cls("main-conversation").child(conversationView(channelStore(), session, conversationInputs(state))))
         .show([&preferences] { return preferences.profileOpen.get(); },
-            [&session, &preferences] { return settingsDialog(session, preferences); })
+            [&session, &preferences] { return settingsDialog(session, preferences, updateStore()); })
         // Above the settings dialog: the call card; above the update banner: the decline notice.
         .child(incomingCallCard(callStore()))
         .child(declineNotice(callStore()))

@@ -40,14 +40,14 @@ Node sectionList(const Selected& selected)
     return list;
 }
 
-Node sectionContent(SessionStore& session, PreferencesStore& preferences, const std::string& id)
+Node sectionContent(SessionStore& session, PreferencesStore& preferences, UpdateStore& updates, const std::string& id)
 {
     if (id == "profile")
         return profileSection(session);
     if (id == "appearance")
         return appearanceSection(preferences);
     if (id == "about")
-        return aboutSection();
+        return aboutSection(updates);
     for (const SettingsSection& section : settingsSections) {
         if (section.id == id)
             return sectionPlaceholder(section.label);
@@ -65,7 +65,7 @@ Node sectionPlaceholder(const std::string& label)
         .child(el("p").cls("section-placeholder-text").text("Раздел появится на следующих этапах разработки."));
 }
 
-Node settingsDialog(SessionStore& session, PreferencesStore& preferences)
+Node settingsDialog(SessionStore& session, PreferencesStore& preferences, UpdateStore& updates)
 {
     auto selected = std::make_shared<Field<std::string>>("profile");
     auto close = [&preferences] { preferences.setProfileOpen(false); };
@@ -80,7 +80,7 @@ Node settingsDialog(SessionStore& session, PreferencesStore& preferences)
                                 .onClick(close)
                                 .child(crossIcon(18)));
     content.choose([selected] { return selected->get(); },
-        [&session, &preferences](const std::string& id) { return sectionContent(session, preferences, id); });
+        [&session, &preferences, &updates](const std::string& id) { return sectionContent(session, preferences, updates, id); });
 
     El panel = el("div")
                    .cls("settings-panel")

@@ -3,6 +3,7 @@
 #include "dom/Node.h"
 #include "session/SessionStore.h"
 #include "shell/PreferencesStore.h"
+#include "update/UpdateStore.h"
 
 namespace tovik {
 
@@ -10,7 +11,7 @@ namespace tovik {
 // section list on the left and the selected section on the right. Built afresh each time it opens,
 // so it always opens on "Мой профиль". A press on the dimming layer or the close button closes it;
 // there is no keyboard shortcut for that. Build inside a view while `profileOpen` is true.
-dom::Node settingsDialog(SessionStore& session, PreferencesStore& preferences);
+dom::Node settingsDialog(SessionStore& session, PreferencesStore& preferences, UpdateStore& updates);
 
 // A section that has no content yet: its label and a note that it comes later.
 dom::Node sectionPlaceholder(const std::string& label);

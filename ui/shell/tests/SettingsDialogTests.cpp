@@ -16,7 +16,7 @@ protected:
     {
         page.show([this] {
             return Node(dom::el("div").show([this] { return preferences->profileOpen.get(); },
-                [this] { return settingsDialog(*session, *preferences); }));
+                [this] { return settingsDialog(*session, *preferences, updates); }));
         });
     }
 
@@ -98,7 +98,7 @@ TEST_F(SettingsDialogTest, ThemeCardsSwitchThePaletteAtOnceAndKeepTheChoice)
 {
     page.show([this] {
         applyTheme(*preferences);
-        return settingsDialog(*session, *preferences);
+        return settingsDialog(*session, *preferences, updates);
     });
     doc().click(navItem("Внешний вид"));
     EXPECT_TRUE(doc().getByRole("heading", "Тема оформления"));
@@ -144,7 +144,7 @@ protected:
         doc().type(doc().getByPlaceholder("Email или имя пользователя"), "someone");
         doc().type(doc().getByPlaceholder("Пароль"), "secret-1");
         doc().click(doc().getByClass("primary-button"));
-        answer("/auth/login", 200, std::string(R"({"accessToken":"a","refreshToken":"r","user":)") + userJson + "}");
+        answerTo("/auth/login", 200, std::string(R"({"accessToken":"a","refreshToken":"r","user":)") + userJson + "}");
     }
 
     std::unique_ptr<RootShell> shell;
@@ -165,7 +165,8 @@ TEST_F(SettingsInShellTest, TheProfileButtonOpensTheDialogWhichOutlivesASignOut)
     doc().click(MemoryDocument::parentOf(doc().getByText("Мой профиль")));
     doc().click(doc().getByText("Выйти из аккаунта"));
     EXPECT_TRUE(doc().findByClass("settings-layer")) << "the dialog stays until the sign-out completes";
-    answer("/auth/logout", 200, "{}");
+    // The signed-in layout loads its lists meanwhile; they stay unanswered.
+    answerTo("/auth/logout", 200, "{}");
     EXPECT_TRUE(doc().findByClass("signin"));
     EXPECT_FALSE(doc().findByClass("settings-layer")) << "nothing of the dialog over the sign-in screen";
     EXPECT_TRUE(preferences->profileOpen.peek());

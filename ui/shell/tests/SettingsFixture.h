@@ -7,6 +7,7 @@
 #include "session/SessionStore.h"
 #include "shell/PreferencesStore.h"
 #include "shell/settings/SettingsDialog.h"
+#include "update/UpdateStore.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -40,7 +41,7 @@ protected:
 
     void openDialog()
     {
-        page.show([this] { return settingsDialog(*session, *preferences); });
+        page.show([this] { return settingsDialog(*session, *preferences, updates); });
     }
 
     dom::MemoryDocument& doc() { return page.document; }
@@ -81,6 +82,7 @@ protected:
     dom::TestPage page;
     std::unique_ptr<SessionStore> session;
     std::unique_ptr<PreferencesStore> preferences;
+    UpdateStore updates;
 };
 
 }

@@ -7,7 +7,7 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const {
-  APP_ORIGIN, startWorld, freshUser, screenshot, serviceApi, serviceControl, signOut, recordApiRequests,
+  APP_ORIGIN, startWorld, freshUser, screenshot, serviceApi, serviceControl, signOut, closeSettings, recordApiRequests,
 } = require('./harness');
 const { openApp, expectSignInScreen, expectMainLayout, register, login } = require('./signInPage');
 
@@ -140,6 +140,8 @@ describe('friends and spaces', () => {
     await expectPresence(annaPage, boris.username, 'Offline');
     await login(borisPage, boris.username, boris.password);
     await expectMainLayout(borisPage);
+    // The settings dialog he signed out from opens again with the new period.
+    await closeSettings(borisPage);
     await expectPresence(annaPage, boris.username, 'Online');
 
     await sendFriendRequest(annaPage, 'nobody-here-at-all');

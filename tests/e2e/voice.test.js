@@ -116,8 +116,8 @@ describe('calls', () => {
         // boris enters the call channel: anna's program rings.
         borisLink.emit('voice:join', { channelId });
         await card.waitFor({ timeout: TIMEOUT });
-        await page.getByText(boris.displayName, { exact: true }).waitFor();
-        await page.getByText('Входящий звонок', { exact: true }).waitFor();
+        await card.getByText(boris.displayName, { exact: true }).waitFor();
+        await card.getByText('Входящий звонок', { exact: true }).waitFor();
         const tones = await page.evaluate(() => window.tovikTones.slice(0, 2));
         assert.deepEqual(tones.map((t) => t.frequency), [440, 480]);
         const s = tones[0].start;

@@ -85,6 +85,19 @@ function listedTexts(page) {
   return page.locator('.message-text').allTextContents();
 }
 
+// Sends `text` until one try is confirmed; each failed try is discarded first.
+async function sendUntilConfirmed(page, view, text) {
+  await waitUntil(async () => {
+    await send(page, text);
+    const attempt = view.bubble(text).last();
+    await attempt.locator('.message-body:not(.is-sending)').waitFor({ timeout: ACK_LIMIT + TIMEOUT });
+    if (!(await attempt.locator('.is-failed').count())) return true;
+    await attempt.getByText('Удалить', { exact: true }).click();
+    await view.bubble(text).locator('.is-failed').waitFor({ state: 'detached', timeout: TIMEOUT });
+    return false;
+  }, `"${text}" went through after the restart`, 90000);
+}
+
 async function waitUntil(condition, what, timeout = TIMEOUT) {
   const end = Date.now() + timeout;
   for (;;) {
@@ -231,33 +244,28 @@ describe('conversation', () => {
     const b = conversation(boris.page);
     await service.stop();
     service = await startService(['--data', dataDir]);
-    // Both pages reconnect on their own and join the conversation again: a new message goes through.
-    // A try made before the link is back fails ("Не отправлено"); it is discarded and sent anew.
-    await waitUntil(async () => {
-      await send(anna.page, 'После перезапуска');
-      const attempt = a.bubble('После перезапуска').last();
-      await attempt.locator('.message-body:not(.is-sending)').waitFor({ timeout: ACK_LIMIT + TIMEOUT });
-      if (!(await attempt.locator('.is-failed').count())) return true;
-      await attempt.getByText('Удалить', { exact: true }).click();
-      await a.bubble('После перезапуска').locator('.is-failed').waitFor({ state: 'detached', timeout: TIMEOUT });
-      return false;
-    }, 'a message went through after the restart', 90000);
-    await b.bubble('После перезапуска').waitFor({ timeout: TIMEOUT });
-    await send(boris.page, 'И обратно');
+    // Both pages reconnect on their own and join the conversation again: a new message goes through
+    // from each side. A try made before its page's link is back fails ("Не отправлено"); it is
+    // discarded and sent anew. Messages posted while the other side was still away are not replayed
+    // live; the reload below shows them.
+    await sendUntilConfirmed(anna.page, a, 'После перезапуска');
+    await sendUntilConfirmed(boris.page, b, 'И обратно');
     await a.bubble('И обратно').waitFor({ timeout: TIMEOUT });
 
     // A reload shows the whole history in order, each message once. ("Это удалим" reached the
     // service before its acknowledgement was held back: only the sender's page let it go.)
-    const seen = await listedTexts(boris.page);
     const sent = await listedTexts(anna.page);
-    assert.deepEqual(seen.filter((t) => t !== 'Это удалим'), sent);
+    let seen;
     for (const who of [boris, anna]) {
       await who.page.reload();
       await expectMainLayout(who.page);
       await openConversationWith(who.page, who === anna ? boris : anna);
       await conversation(who.page).bubble('И обратно').waitFor({ timeout: TIMEOUT });
-      assert.deepEqual(await listedTexts(who.page), seen);
+      const listed = await listedTexts(who.page);
+      if (seen) assert.deepEqual(listed, seen);
+      seen = listed;
     }
+    assert.deepEqual(seen.filter((t) => t !== 'Это удалим'), sent);
     assert.equal(seen.filter((t) => t === 'Первая попытка').length, 1);
     for (const who of [anna, boris]) assert.deepEqual(pageProblems(who), []);
   });

@@ -272,7 +272,9 @@ describe('friends and spaces', () => {
       await spaceBlock(annaPage, 'Клуб').getByTitle('Создать канал', { exact: true }).click();
       await dialog(annaPage).getByRole('button', { name: 'Голосовой' }).click();
       const chosen = dialog(annaPage).locator('.channel-type-button.is-selected');
-      assert.deepEqual(await style(chosen, 'border-top-color'), [colours.accent]);
+      // Colours fade in over a short transition: read the settled value.
+      await waitFor('the chosen type framed in the accent colour',
+        async () => (await style(chosen, 'border-top-color'))[0] === colours.accent);
       await screenshot(annaPage, `dialog-create-channel-${theme}`);
       await annaPage.getByTitle('Закрыть', { exact: true }).click();
     }

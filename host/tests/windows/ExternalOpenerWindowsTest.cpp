@@ -43,9 +43,10 @@ TEST_F(ExternalOpener, WebMailAndPhoneAddressesReachTheSchemesHandlerUnchanged)
         {"https://example.com/a?b=1&c=%20#part", L"https://example.com/a?b=1&c=%20#part"},
         {"http://example.com", L"http://example.com"},
         {"HTTPS://EXAMPLE.COM/", L"HTTPS://EXAMPLE.COM/"},
-        {"https://\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84/", L"https://пример.рф/"},
-        {"mailto:friend@example.com?subject=\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
-            L"mailto:friend@example.com?subject=Привет"},
+        // Non-Latin text travels encoded (raw non-ASCII is refused: it can hide direction marks).
+        {"https://xn--e1afmkfd.xn--p1ai/", L"https://xn--e1afmkfd.xn--p1ai/"},
+        {"mailto:friend@example.com?subject=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82",
+            L"mailto:friend@example.com?subject=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82"},
         {"tel:+79000000000", L"tel:+79000000000"},
     };
     int n = 0;
@@ -65,7 +66,8 @@ TEST_F(ExternalOpener, OtherAddressesStartNothing)
 {
     const LaunchRecord record(folder);
     for (const char* address : {"file:///C:/windows/win.ini", "C:\\windows\\system32\\notepad.exe", "javascript:alert(1)",
-             "ms-settings:privacy", "https://example.com/\"a b\"", "https://bad\xFF.example"}) {
+             "ms-settings:privacy", "https://example.com/\"a b\"", "https://bad\xFF.example",
+             "https://\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84/", "mailto:a@example.com?attach=/etc/passwd"}) {
         SCOPED_TRACE(address);
         EXPECT_TRUE(bridge::openExternally(address));
     }

@@ -10,8 +10,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tovik {
+
 namespace {
+
+// Answers the pending request for `path`, wherever it waits among the others; false when none does.
+bool answerTo(FakeHttp& http, const std::string& path, int status, std::string body = {})
+{
+    auto found = std::find_if(http.pending.begin(), http.pending.end(), [&](const auto& exchange) {
+        return exchange->request.url.ends_with(path);
+    });
+    if (found == http.pending.end())
+        return false;
+    auto exchange = *found;
+    http.pending.erase(found);
+    exchange->respond(status, std::move(body));
+    return true;
+}
 
 using dom::MemoryDocument;
 
@@ -157,7 +174,8 @@ TEST_F(CallWiringTest, SigningOutLeavesTheRoomSilencesTheRingAndClearsTheOffer)
     ASSERT_TRUE(callStore().ringing());
 
     session->logout();
-    fake.http.respondNext(204);
+    // The period's start also asked for the social lists: answer the sign-out itself.
+    ASSERT_TRUE(answerTo(fake.http, "/auth/logout", 204));
     ASSERT_TRUE(doc.findByClass("signin"));
     EXPECT_EQ(room->disconnectCalls, 1);
     EXPECT_FALSE(room->local.microphoneEnabled) << "the microphone is off for the next person";
@@ -173,7 +191,7 @@ TEST_F(CallWiringTest, SigningOutLeavesTheRoomSilencesTheRingAndClearsTheOffer)
     doc.type(doc.getByPlaceholder("Email или имя пользователя"), "vera");
     doc.type(doc.getByPlaceholder("Пароль"), "secret-1");
     doc.click(doc.getByClass("primary-button"));
-    fake.http.respondNext(200, std::string(R"({"accessToken":"a","refreshToken":"r","user":)") + userJson + "}");
+    ASSERT_TRUE(answerTo(fake.http, "/auth/login", 200, std::string(R"({"accessToken":"a","refreshToken":"r","user":)") + userJson + "}"));
     ASSERT_TRUE(doc.findByClass("main-layout"));
     EXPECT_FALSE(doc.findByClass("call-overlay"));
 }

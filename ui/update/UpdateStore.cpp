@@ -57,7 +57,9 @@ Future<Done> UpdateStore::install()
         std::uint64_t received = 0;
     };
     auto counts = std::make_shared<Counts>();
-    auto installed = co_await fresh.value()->downloadAndInstall([this, counts](const UpdateProgressEvent& event) {
+    // Named, not a temporary inside the co_await: GCC 12 destroys lambda temporaries of a co_await
+    // expression twice, which released the shared counts while the channel still held them.
+    std::function<void(const UpdateProgressEvent&)> onEvent = [this, counts](const UpdateProgressEvent& event) {
         switch (event.kind) {
         case UpdateProgressEvent::Kind::Started:
             counts->total = event.contentLength.value_or(0);
@@ -74,7 +76,8 @@ Future<Done> UpdateStore::install()
             });
             break;
         }
-    });
+    };
+    auto installed = co_await fresh.value()->downloadAndInstall(std::move(onEvent));
     if (!installed.ok()) {
         stage.set(UpdateStage::Failed);
         co_return Done {};

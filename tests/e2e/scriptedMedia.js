@@ -9,6 +9,9 @@
 //   holdConnect (connect waits for release()), refuseMicrophone, remotes (the others in the room).
 // Every room made is listed in window.tovikMediaRooms.rooms with what happened to it.
 //
+// declineNoticeTimes: window.tovikNoticeTimes gets the page clock's time of each appearance and
+// removal of the decline notice, taken as the document changes.
+//
 // recordedTones: wraps AudioContext so the test can read every oscillator the page started
 // (window.tovikTones: { frequency, start, stop, gain: [[method, value, time], ...] }).
 
@@ -95,4 +98,13 @@ function recordedTones() {
   };
 }
 
-module.exports = { scriptedMediaRooms, recordedTones };
+function declineNoticeTimes() {
+  const times = [];
+  window.tovikNoticeTimes = times;
+  new MutationObserver(() => {
+    const shown = document.querySelector('.decline-notice') !== null;
+    if (shown !== (times.length % 2 === 1)) times.push(performance.now());
+  }).observe(document, { childList: true, subtree: true });
+}
+
+module.exports = { scriptedMediaRooms, recordedTones, declineNoticeTimes };

@@ -8,9 +8,9 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const { io } = require('socket.io-client');
-const { startWorld, freshUser, screenshot, SERVICE_ORIGIN, portIsFree } = require('./harness');
+const { startWorld, freshUser, screenshot, serviceControl, SERVICE_ORIGIN, portIsFree } = require('./harness');
 const { openApp, expectMainLayout, login } = require('./signInPage');
-const { scriptedMediaRooms, recordedTones } = require('./scriptedMedia');
+const { scriptedMediaRooms, recordedTones, declineNoticeTimes } = require('./scriptedMedia');
 
 const TIMEOUT = 15000;
 
@@ -77,17 +77,32 @@ before(async () => {
 });
 after(async () => { await world?.stop(); });
 
-async function withBrowser(body, initScripts = []) {
-  const browser = await world.openBrowser();
-  for (const script of initScripts) await browser.page.addInitScript(script);
+// `count` programs side by side, each in a browser of its own.
+async function withBrowsers(count, body, initScripts = []) {
+  const browsers = [];
   try {
-    await body(browser.page);
+    for (let i = 0; i < count; i += 1) {
+      const browser = await world.openBrowser();
+      browsers.push(browser);
+      for (const script of initScripts) await browser.page.addInitScript(script);
+    }
+    await body(browsers.map((b) => b.page));
   } catch (err) {
-    if (browser.problems.length) err.message += `\npage said:\n${browser.problems.join('\n')}`;
+    const said = browsers.flatMap((b, i) => b.problems.map((p) => `[${i}] ${p}`));
+    if (said.length) err.message += `\npages said:\n${said.join('\n')}`;
     throw err;
   } finally {
-    await browser.close();
+    for (const browser of browsers) await browser.close();
   }
+}
+
+async function withBrowser(body, initScripts = []) {
+  await withBrowsers(1, ([page]) => body(page), initScripts);
+}
+
+async function openConversationWith(page, friend) {
+  await page.locator('.friend-row', { hasText: friend.displayName }).click();
+  await page.locator('.header-name', { hasText: friend.displayName }).waitFor({ timeout: TIMEOUT });
 }
 
 async function signedIn(page, user) {
@@ -195,6 +210,64 @@ describe('calls', () => {
     }
   });
 
+  it('rings a friend from the conversation header: declined, accepted into one room, cancelled while ringing', async () => {
+    const { anna, boris, channelId } = await friendsWithCallChannel();
+    const observer = await peer(anna);
+    try {
+      await withBrowsers(2, async ([annaPage, borisPage]) => {
+        await signedIn(annaPage, anna);
+        await signedIn(borisPage, boris);
+        await openConversationWith(annaPage, boris);
+        await openConversationWith(borisPage, anna);
+        const card = borisPage.locator('.call-overlay');
+
+        // anna rings from the header; boris's program shows her and plays the two tones.
+        await annaPage.getByTitle('Голосовой звонок', { exact: true }).click();
+        await card.waitFor({ timeout: TIMEOUT });
+        await card.getByText(anna.displayName, { exact: true }).waitFor();
+        await borisPage.waitForFunction(() => window.tovikTones.length >= 2);
+        assert.deepEqual(await borisPage.evaluate(() => window.tovikTones.slice(0, 2).map((t) => t.frequency)), [440, 480]);
+        await annaPage.locator('.call-button[title="Вы в звонке"]').waitFor({ timeout: TIMEOUT });
+
+        // boris declines: anna is told for four seconds and leaves the room.
+        await borisPage.getByTitle('Отклонить', { exact: true }).click();
+        await card.waitFor({ state: 'detached' });
+        await annaPage.locator('.decline-notice', { hasText: `${boris.displayName} отклонил звонок` }).waitFor({ timeout: TIMEOUT });
+        await annaPage.locator('.voice-panel').waitFor({ state: 'detached', timeout: TIMEOUT });
+        await screenshot(annaPage, 'decline-notice');
+        await annaPage.locator('.decline-notice').waitFor({ state: 'detached', timeout: TIMEOUT });
+        const [shown, gone] = await annaPage.evaluate(() => window.tovikNoticeTimes);
+        assert.ok(gone - shown >= 3990, `the notice stayed ${gone - shown} ms`);
+        await observer.waitFor('voice:participants', (p) => p.channelId === channelId && p.participants.length === 0);
+
+        // A second call, accepted: both sit in one room and both headers say so.
+        await annaPage.getByTitle('Голосовой звонок', { exact: true }).click();
+        await card.waitFor({ timeout: TIMEOUT });
+        await borisPage.getByTitle('Принять', { exact: true }).click();
+        await card.waitFor({ state: 'detached' });
+        for (const page of [annaPage, borisPage]) {
+          await page.getByText('В голосовом канале', { exact: true }).waitFor({ timeout: TIMEOUT });
+          await page.locator('.call-button[title="Вы в звонке"]').waitFor({ timeout: TIMEOUT });
+        }
+        const both = await observer.waitFor('voice:participants', (p) => p.channelId === channelId && p.participants.length === 2);
+        assert.deepEqual([...both.participants].sort(), [anna.id, boris.id].sort());
+        const rooms = await Promise.all([annaPage, borisPage].map((page) => page.evaluate(() => window.tovikMediaRooms.rooms.at(-1).identity)));
+        assert.deepEqual(rooms, [anna.id, boris.id]);
+
+        // Both hang up; anna rings once more and gives up before boris answers.
+        observer.received.splice(0);
+        for (const page of [annaPage, borisPage]) await page.getByTitle('Отключиться', { exact: true }).click();
+        await observer.waitFor('voice:participants', (p) => p.channelId === channelId && p.participants.length === 0);
+        await annaPage.getByTitle('Голосовой звонок', { exact: true }).click();
+        await card.waitFor({ timeout: TIMEOUT });
+        await annaPage.getByTitle('Отключиться', { exact: true }).click();
+        await card.waitFor({ state: 'detached', timeout: TIMEOUT });
+      }, [scriptedMediaRooms, recordedTones, declineNoticeTimes]);
+    } finally {
+      observer.close();
+    }
+  });
+
   it('loads livekit-client on the first join and reports a media server that does not answer', async () => {
     const { anna, boris, channelId } = await friendsWithCallChannel();
     const annaLink = await peer(anna);
@@ -232,6 +305,17 @@ describe('calls', () => {
         await entry.locator('.channel-row-count', { hasText: '1' }).waitFor({ timeout: TIMEOUT });
         await entry.locator('.voice-occupant', { hasText: boris.displayName }).waitFor();
         assert.equal(await page.locator('.call-overlay').count(), 0, 'a space room does not ring');
+
+        // The service's refusals of a room, as it words them, shown in the panel's words. (The
+        // interface offers no way to reach them: a space cannot be left, a text row opens its
+        // conversation; so the next answers are planned.)
+        for (const [status, code, text] of [[403, 'NOT_A_MEMBER', 'Нет доступа к этому каналу'],
+          [400, 'NOT_A_VOICE_CHANNEL', 'Это не голосовой канал']]) {
+          await serviceControl('/next-response', { method: 'POST', path: '/api/voice/token', status, body: { code } });
+          await entry.locator('.channel-row').click();
+          await page.getByText(text, { exact: true }).waitFor({ timeout: TIMEOUT });
+        }
+        await bothThemes(page, 'voice-panel-refused');
 
         await entry.locator('.channel-row').click();
         await page.getByText('В голосовом канале', { exact: true }).waitFor({ timeout: TIMEOUT });

@@ -163,6 +163,49 @@ TEST_F(CallWiringTest, AfterAnOutageTheRoomTheUserStillSitsInIsAnnouncedAgain)
     EXPECT_EQ(sentEvents(), (std::vector<std::string> { join, join }));
 }
 
+// boris's direct-message space has a voice channel; vera's (an older one) has only text.
+const char* const friendsJson = R"([{"id":"u-boris","username":"boris","displayName":"boris","avatarUrl":null,"statusText":null},)"
+                                R"({"id":"u-vera","username":"vera","displayName":"Вера","avatarUrl":null,"statusText":null}])";
+const char* const spacesJson = R"([{"id":"dm-b","name":"","isDm":true,"members":[{"id":"u1","username":"anna","displayName":"Анна","avatarUrl":null,"statusText":null},)"
+                               R"({"id":"u-boris","username":"boris","displayName":"boris","avatarUrl":null,"statusText":null}],)"
+                               R"("channels":[{"id":"dm-b-text","name":"general","type":"TEXT"},{"id":"dm-b-voice","name":"voice","type":"VOICE"}]},)"
+                               R"({"id":"dm-v","name":"","isDm":true,"members":[{"id":"u1","username":"anna","displayName":"Анна","avatarUrl":null,"statusText":null},)"
+                               R"({"id":"u-vera","username":"vera","displayName":"Вера","avatarUrl":null,"statusText":null}],)"
+                               R"("channels":[{"id":"dm-v-text","name":"general","type":"TEXT"}]}])";
+
+TEST_F(CallWiringTest, TheHeaderCallButtonRingsInTheOpenConversationsVoiceChannel)
+{
+    signIn();
+    ASSERT_TRUE(answerTo(fake.http, "/friends", 200, friendsJson));
+    ASSERT_TRUE(answerTo(fake.http, "/friends/requests", 200, R"({"incoming":[],"outgoing":[]})"));
+    ASSERT_TRUE(answerTo(fake.http, "/spaces", 200, spacesJson));
+    auto friendRow = [&](const std::string& name) { return MemoryDocument::parentOf(MemoryDocument::parentOf(doc.getByText(name))); };
+    auto button = [&] { return doc.getByClass("call-button"); };
+
+    doc.click(friendRow("Вера"));
+    EXPECT_TRUE(MemoryDocument::isDisabled(button())) << "no voice channel to ring in";
+
+    doc.click(friendRow("boris"));
+    ASSERT_FALSE(MemoryDocument::isDisabled(button()));
+    EXPECT_EQ(MemoryDocument::attribute(button(), "title"), "Голосовой звонок");
+
+    // The press joins the conversation's voice channel under the friend's name; while the room
+    // connects the button waits.
+    fake.http.responder = nullptr;
+    doc.click(button());
+    EXPECT_EQ(voiceSession().status.peek(), VoiceStatus::Connecting);
+    EXPECT_EQ(voiceSession().channelName.peek(), "boris");
+    EXPECT_TRUE(MemoryDocument::isDisabled(button()));
+    ASSERT_TRUE(answerTo(fake.http, "/voice/token", 200, R"({"url":"wss://media","token":"t"})"));
+    ASSERT_EQ(voiceSession().status.peek(), VoiceStatus::Connected);
+    EXPECT_EQ(sentEvents().back(), R"(["voice:join",{"channelId":"dm-b-voice"}])");
+    EXPECT_EQ(MemoryDocument::attribute(button(), "title"), "Вы в звонке");
+    EXPECT_TRUE(MemoryDocument::hasClass(button(), "is-in-call"));
+
+    doc.click(friendRow("Вера"));
+    EXPECT_EQ(MemoryDocument::attribute(button(), "title"), "Голосовой звонок") << "the call is boris's conversation's, not hers";
+}
+
 TEST_F(CallWiringTest, SigningOutLeavesTheRoomSilencesTheRingAndClearsTheOffer)
 {
     signIn();

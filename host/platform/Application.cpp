@@ -102,7 +102,7 @@ update::UpdateRuntime updateRuntime(BridgeObject& bridgeObject, bool& restartReq
             if (bridge)
                 bridge->postChannelEnd(channel, endIndex);
         },
-        // The new process starts once this one has let go of its profile (see runApplication's end).
+        // The new process starts once this one has let go of its profile (see runApplication).
         [&restartRequested] {
             restartRequested = true;
             QApplication::exit(0);
@@ -110,15 +110,11 @@ update::UpdateRuntime updateRuntime(BridgeObject& bridgeObject, bool& restartReq
     };
 }
 
-}
-
-int runApplication(int argc, char** argv, const app::Configuration& configuration)
+// The window's whole life, with the application object and the web engine it owns: both are gone
+// when this returns.
+int runWindow(int argc, char** argv, const app::Configuration& configuration, const update::ProgramImage& programImage,
+    bool& restartRequested)
 {
-    // Read before anything can replace the executable: a restart after a package update starts
-    // the newly installed file at this path.
-    const auto programImage = update::currentProgramImage(argc, argv);
-    bool restartRequested = false;
-
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(fromView(app::kProductName));
@@ -128,6 +124,9 @@ int runApplication(int argc, char** argv, const app::Configuration& configuratio
 
     AssetServer assets(configuration.assets);
     assets.listen();
+    // The rule names this process's own port: a restarted program must not inherit it.
+    const QByteArray inheritedFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const bool flagsWereSet = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
     routeAppHostTo(assets.port());
 
     const auto credentials = credentials::openSystemCredentialStore();
@@ -174,6 +173,24 @@ int runApplication(int argc, char** argv, const app::Configuration& configuratio
     }
     // Pages and views must be gone before their profile.
     profile.reset();
+    if (flagsWereSet)
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", inheritedFlags);
+    else
+        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    return exitCode;
+}
+
+}
+
+int runApplication(int argc, char** argv, const app::Configuration& configuration)
+{
+    // Read before anything can replace the executable: a restart after a package update starts
+    // the newly installed file at this path.
+    const auto programImage = update::currentProgramImage(argc, argv);
+    bool restartRequested = false;
+    const int exitCode = runWindow(argc, argv, configuration, programImage, restartRequested);
+    // The new process starts only once this one's web engine has let go of the profile folder and
+    // of everything it listened on.
     if (restartRequested) {
         if (!update::startProgram(programImage))
             std::fprintf(stderr, "tovik: could not start %s again\n", programImage.path.c_str());

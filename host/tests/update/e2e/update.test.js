@@ -108,6 +108,15 @@ test('a tampered package is refused; the genuine one installs and the program st
   first.stderr.on('data', (chunk) => { stderr += chunk; });
   const firstExit = new Promise((resolve) => first.once('exit', (code, signal) => resolve({ code, signal })));
 
+  try {
+    await updateThenRestart(first, firstExit, devtoolsPort, manifest);
+  } catch (err) {
+    err.message += `\nthe program said:\n${stderr}`;
+    throw err;
+  }
+});
+
+async function updateThenRestart(first, firstExit, devtoolsPort, manifest) {
   let page = await attach(devtoolsPort);
   // Over the sign-in screen: nobody is signed in.
   await page.waitForText('Доступно обновление 0.2.0', 60000);
@@ -130,8 +139,8 @@ test('a tampered package is refused; the genuine one installs and the program st
   await watchProgress(page);
   await clickButton(page, 'Повторить');
   const ended = await Promise.race([firstExit, new Promise((r) => setTimeout(() => r(null), 120000))]);
-  assert.ok(ended, `the program ended for its restart\n${stderr}`);
-  assert.deepEqual(ended, { code: 0, signal: null }, stderr);
+  assert.ok(ended, 'the program ended for its restart');
+  assert.deepEqual(ended, { code: 0, signal: null });
   assert.equal(installedVersion(), '0.2.0');
 
   // The new program: the installed file at the same path, with its own page.
@@ -143,4 +152,4 @@ test('a tampered package is refused; the genuine one installs and the program st
   assert.ok(!fs.readlinkSync(`/proc/${processes[0]}/exe`).endsWith('(deleted)'), 'runs the new file, not the replaced image');
   await screenshot(page, 'update-restarted.png');
   page.close();
-});
+}

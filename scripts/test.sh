@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: native unit and host tests (CTest), the host's Windows layers under Wine, the
-# reference service's suites, and the end-to-end suites against the real WebAssembly build in
-# Chromium.
+# reference service's suites, the end-to-end suites against the real WebAssembly build in Chromium,
+# and the software update in the real desktop program.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
@@ -31,6 +31,10 @@ fi
 if compgen -G "tests/e2e/*.test.js" > /dev/null; then
   run "end-to-end" node --test --test-concurrency=1 tests/e2e/
 fi
+
+# The update flow in the real program: two Debian packages built, one published, installed into a
+# private root (never into this machine's packages) under Xvfb.
+run "software update in the desktop program" host/tests/update/e2e/run.sh
 
 if ((${#failed[@]})); then
   echo "FAILED: ${failed[*]}"

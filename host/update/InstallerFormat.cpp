@@ -78,7 +78,11 @@ std::string escapeMsiLaunchArgument(std::string_view argument)
 std::vector<std::string> msiexecArguments(const std::string& packagePath, InstallMode mode,
     const std::vector<std::string>& programArguments, const std::vector<std::string>& extraArguments)
 {
-    std::vector<std::string> arguments{"/i", packagePath};
+    // The command line is joined unquoted; a temporary folder under a profile such as
+    // C:\Users\Anna Petrova would split the package path, so a path with a blank is quoted
+    // (a Windows path cannot hold a double quote).
+    const bool blank = packagePath.find_first_of(" \t") != std::string::npos;
+    std::vector<std::string> arguments{"/i", blank ? "\"" + packagePath + "\"" : packagePath};
     switch (mode) {
     case InstallMode::BasicUi:
         arguments.push_back("/qb+");

@@ -81,6 +81,8 @@ TEST(InstallerCommandLine, MsiexecEscapesTheProgramsArguments)
     EXPECT_EQ(joinArguments(msiexecArguments("p.msi", InstallMode::Quiet, {"a", "b c"}, {"EXTRA=1"})),
         "/i p.msi /quiet /promptrestart EXTRA=1 AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"a \"\"b c\"\"\"");
     EXPECT_EQ(joinArguments(msiexecArguments("p.msi", InstallMode::BasicUi, {})).substr(0, 15), "/i p.msi /qb+ /");
+    EXPECT_EQ(joinArguments(msiexecArguments("C:\\Users\\Anna Petrova\\Temp\\x\\tovik.msi", InstallMode::Passive, {})),
+        "/i \"C:\\Users\\Anna Petrova\\Temp\\x\\tovik.msi\" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\"");
 }
 
 TEST(ZipInstaller, TakesTheFirstExeOrMsiByExactExtension)

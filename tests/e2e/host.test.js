@@ -11,7 +11,7 @@ const { ROOT } = require('./harness');
 
 const PROGRAM = path.join(ROOT, 'build', 'native', 'host', 'tovik');
 
-test('the sign-in and friends flows inside the desktop program', () => {
+test('sign-in, friends, a conversation and the microphone inside the desktop program', () => {
   assert.ok(fs.existsSync(PROGRAM), `${PROGRAM} is missing: build the program first (make build)`);
   const run = spawnSync(path.join(ROOT, 'tests', 'host-e2e', 'run.sh'), [PROGRAM],
     { cwd: ROOT, encoding: 'utf8', timeout: 420000 });

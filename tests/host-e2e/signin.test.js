@@ -4,50 +4,10 @@
 // out from the settings dialog.
 
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
 const { after, before, test } = require('node:test');
 const { RunningProgram, waitFor } = require('../../host/tests/window/program.js');
+const { keyringToken, fill, press, signOutFromSettings } = require('./programPage');
 const { startService, freshUser } = require('../e2e/harness');
-
-// The refresh token as the keyring holds it (UTF-16LE), or null when nothing is stored.
-function keyringToken() {
-  try {
-    const blob = execFileSync('secret-tool', ['lookup', 'xdg:schema', 'com.tovik.app.Credential',
-      'target', 'refresh-token.com.tovik.app', 'type', '1']);
-    return blob.toString('utf16le');
-  } catch {
-    return null;
-  }
-}
-
-// Acting on the page as a person would, through the DevTools session.
-function fill(page, placeholder, value) {
-  return page.evaluate(({ placeholder, value }) => {
-    const input = [...document.querySelectorAll('input')].find((i) => i.placeholder === placeholder);
-    if (!input) throw new Error(`no field "${placeholder}"`);
-    input.focus();
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  }, { placeholder, value });
-}
-
-function press(page, label) {
-  return page.evaluate((label) => {
-    const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === label);
-    if (!button) throw new Error(`no button "${label}"`);
-    if (button.disabled) throw new Error(`button "${label}" is disabled`);
-    button.click();
-  }, label);
-}
-
-// Signs out as a person does: the rail's profile button, then "Выйти из аккаунта" in the dialog.
-async function signOutFromSettings(page) {
-  await page.evaluate(() => {
-    if (!document.querySelector('[role="dialog"][aria-label="Настройки"]')) document.querySelector('[title="Профиль"]').click();
-  });
-  await waitFor('the settings dialog', () => page.evaluate(() => Boolean(document.querySelector('.profile-sign-out'))));
-  await press(page, 'Выйти из аккаунта');
-}
 
 const mainLayoutShown = (page) => waitFor('the main layout', () => page.evaluate(
   () => Boolean(document.querySelector('[title="Друзья"]') && document.querySelector('[title="Профиль"]'))));

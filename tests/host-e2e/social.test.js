@@ -5,28 +5,9 @@
 const assert = require('node:assert/strict');
 const { after, before, test } = require('node:test');
 const { RunningProgram, waitFor } = require('../../host/tests/window/program.js');
+const { fill, press } = require('./programPage');
 const { startWorld, freshUser } = require('../e2e/harness');
 const { openApp, expectSignInScreen, expectMainLayout, register } = require('../e2e/signInPage');
-
-function fill(page, placeholder, value) {
-  return page.evaluate(({ placeholder, value }) => {
-    const input = [...document.querySelectorAll('input')].find((i) => i.placeholder === placeholder);
-    if (!input) throw new Error(`no field "${placeholder}"`);
-    input.focus();
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  }, { placeholder, value });
-}
-
-function press(page, label) {
-  return page.evaluate((label) => {
-    const button = [...document.querySelectorAll('button')]
-      .find((b) => b.textContent.trim() === label || b.getAttribute('title') === label);
-    if (!button) throw new Error(`no button "${label}"`);
-    if (button.disabled) throw new Error(`button "${label}" is disabled`);
-    button.click();
-  }, label);
-}
 
 // The presence caption of the friend row that carries `name`, or null while there is none.
 function friendPresence(page, name) {

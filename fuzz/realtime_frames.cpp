@@ -7,7 +7,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "realtime/EnginePacket.h"
 #include "realtime/Events.h"
-#include "realtime/JsonReader.h"
+#include "api/JsonReader.h"
 #include "realtime/RealtimeLink.h"
 #include "realtime/SocketPacket.h"
 

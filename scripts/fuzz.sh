@@ -13,17 +13,16 @@ check=0
 if [[ ${1:-} == --check ]]; then check=1; shift; fi
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
-  flags="-O1 -g -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  # UBSan's function-type check is left out: clang 14 cannot emit its prologue data for the split
+  # parts of a coroutine ("Cannot represent a difference across sections").
+  flags="-O1 -g -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize=function -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIK_FUZZ=ON \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" > "$build.configure.log" 2>&1 \
     || { cat "$build.configure.log"; exit 1; }
 fi
-# The interface's targets (realtime_frames, api_answers) are run only when named: clang 14 stops
-# on the interface's coroutines under the sanitizers ("Cannot represent a difference across
-# sections"), so they do not build yet.
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(bridge_arguments credential_blob request_head)
+  targets=(bridge_arguments credential_blob request_head realtime_frames api_answers)
 fi
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 

@@ -1,5 +1,6 @@
 #include "api/ApiClient.h"
 
+#include "api/JsonReader.h"
 #include "api/Records.h"
 #include "api/TokenKeeper.h"
 #include "base/Utf8.h"
@@ -43,10 +44,10 @@ Result<json, ParseError> parseBody(const std::string& bytes)
     std::string text = decodeUtf8(bytes);
     if (text.empty())
         return json(nullptr);
-    json value = json::parse(text, nullptr, false);
-    if (value.is_discarded())
+    std::optional<json> value = readJson(text);
+    if (!value)
         return Result<json, ParseError>::failure(ParseError { "the answer is not JSON" });
-    return value;
+    return std::move(*value);
 }
 
 void putHeader(std::vector<std::pair<std::string, std::string>>& headers, std::string name, std::string value)

@@ -1,5 +1,7 @@
 #include "realtime/EnginePacket.h"
 
+#include "api/JsonReader.h"
+
 #include <nlohmann/json.hpp>
 
 namespace tovik {
@@ -13,9 +15,10 @@ std::optional<EnginePacket> decodeEnginePacket(std::string_view frame)
 
 std::optional<EngineHandshake> decodeEngineHandshake(std::string_view data)
 {
-    auto json = nlohmann::json::parse(data, nullptr, false);
-    if (!json.is_object())
+    auto read = readJson(data);
+    if (!read || !read->is_object())
         return std::nullopt;
+    const auto& json = *read;
     auto sid = json.find("sid");
     auto interval = json.find("pingInterval");
     auto timeout = json.find("pingTimeout");

@@ -1,6 +1,6 @@
 #include "realtime/SocketPacket.h"
 
-#include "realtime/JsonReader.h"
+#include "api/JsonReader.h"
 
 #include <array>
 

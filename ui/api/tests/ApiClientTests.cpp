@@ -76,6 +76,8 @@ TEST_F(ApiClientTest, TurnsAnswersIntoValuesAndErrors)
         { 200, "{\"id\":\"u1\",\"extra\":[1]}", true, { { "id", "u1" }, { "extra", { 1 } } } },
         { 200, "\xEF\xBB\xBF[\"\xC3\"]", true, { "\xEF\xBF\xBD" } }, // byte-order mark dropped, broken byte replaced
         { 200, "<html>", false, nullptr },
+        // Nesting deep enough to exhaust the stack is refused as not JSON.
+        { 200, std::string(200'000, '[') + std::string(200'000, ']'), false, nullptr },
         { 502, "<html>bad gateway</html>", false, nullptr },
         { 500, "", false, { { "status", 500 } }, 500 },
         { 404, "[1,2]", false, { { "status", 404 } }, 404 },
@@ -84,7 +86,7 @@ TEST_F(ApiClientTest, TurnsAnswersIntoValuesAndErrors)
         { 400, "{\"status\":\"bad\"}", false, { { "status", "bad" } }, 400 },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(c.body.substr(0, 80));
         auto future = apiGet("/x");
         answer("/x", c.status, c.body);
         const auto& result = settled(future);

@@ -1,4 +1,4 @@
-#include "realtime/JsonReader.h"
+#include "api/JsonReader.h"
 
 #include "base/Utf8.h"
 

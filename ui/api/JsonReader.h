@@ -9,8 +9,9 @@ namespace tovik {
 
 // Reads one JSON text (RFC 8259) into a nlohmann::json, with the library's reading of numbers
 // (non-negative integers unsigned, negative ones signed, the rest double) and of repeated keys
-// (the last wins). Every incoming event passes through here, so this is a lean recursive reader
-// rather than the library's general parser, several times faster in the WebAssembly build.
+// (the last wins). Every incoming event and every service answer passes through here, so this is a
+// lean recursive reader rather than the library's general parser, several times faster in the
+// WebAssembly build, and its depth limit keeps a hostile answer from exhausting the stack.
 // None for anything that is not exactly one valid JSON text, including broken UTF-8, lone
 // surrogate escapes and nesting deeper than maxDepth.
 std::optional<nlohmann::json> readJson(std::string_view text);

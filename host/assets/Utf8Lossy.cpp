@@ -1,5 +1,7 @@
 #include "assets/Utf8Lossy.h"
 
+#include "text/Utf8.h"
+
 namespace tovik::assets {
 
 namespace {
@@ -14,32 +16,6 @@ int hexValue(char c)
     return -1;
 }
 
-// Length of the well-formed sequence starting at i, or the length of its maximal ill-formed
-// subpart as a negative number.
-int sequenceLength(std::string_view s, std::size_t i)
-{
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) return 1;
-    int need;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
-    else if (b0 == 0xE0) { need = 2; lo = 0xA0; }
-    else if (b0 == 0xED) { need = 2; hi = 0x9F; }
-    else if (b0 >= 0xE1 && b0 <= 0xEF) need = 2;
-    else if (b0 == 0xF0) { need = 3; lo = 0x90; }
-    else if (b0 == 0xF4) { need = 3; hi = 0x8F; }
-    else if (b0 >= 0xF1 && b0 <= 0xF3) need = 3;
-    else return -1;
-    for (int k = 1; k <= need; ++k) {
-        if (i + k >= s.size()) return -k;
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (b < lo || b > hi) return -k;
-        lo = 0x80;
-        hi = 0xBF;
-    }
-    return need + 1;
-}
-
 }
 
 std::string utf8Lossy(std::string_view bytes)
@@ -47,7 +23,7 @@ std::string utf8Lossy(std::string_view bytes)
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
-        const int n = sequenceLength(bytes, i);
+        const int n = text::utf8SequenceLength(bytes, i);
         if (n > 0) {
             out.append(bytes.substr(i, n));
             i += n;

@@ -1,6 +1,7 @@
 #include "bridge/ArgumentText.h"
 
 #include "app/SecureWipe.h"
+#include "text/Utf8.h"
 
 #include <charconv>
 #include <cstdint>
@@ -10,53 +11,6 @@ namespace tovik::bridge {
 namespace {
 
 using nlohmann::json;
-
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// Length of the well-formed UTF-8 sequence at i, or 0.
-std::size_t utf8SequenceLength(std::string_view s, std::size_t i)
-{
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80)
-        return 1;
-    std::size_t need;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
-    else if (b0 == 0xE0) { need = 2; lo = 0xA0; }
-    else if (b0 == 0xED) { need = 2; hi = 0x9F; }
-    else if (b0 >= 0xE1 && b0 <= 0xEF) need = 2;
-    else if (b0 == 0xF0) { need = 3; lo = 0x90; }
-    else if (b0 == 0xF4) { need = 3; hi = 0x8F; }
-    else if (b0 >= 0xF1 && b0 <= 0xF3) need = 3;
-    else return 0;
-    if (s.size() - i <= need)
-        return 0;
-    for (std::size_t k = 1; k <= need; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (b < lo || b > hi)
-            return 0;
-        lo = 0x80;
-        hi = 0xBF;
-    }
-    return need + 1;
-}
 
 struct Failure {
     std::string reason;
@@ -235,18 +189,18 @@ private:
                             fail("unpaired surrogate escape");
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     }
-                    appendUtf8(scratch_, cp);
+                    text::appendUtf8(scratch_, cp);
                     break;
                 }
                 default: fail("bad escape");
                 }
                 continue;
             }
-            const auto length = utf8SequenceLength(text_, pos_);
-            if (length == 0)
+            const int length = text::utf8SequenceLength(text_, pos_);
+            if (length <= 0)
                 fail("not UTF-8 text");
-            scratch_.append(text_.substr(pos_, length));
-            pos_ += length;
+            scratch_.append(text_.substr(pos_, static_cast<std::size_t>(length)));
+            pos_ += static_cast<std::size_t>(length);
         }
     }
 
@@ -325,7 +279,7 @@ std::string callTextFromUtf16(const char16_t* units, std::size_t count)
         char32_t cp = units[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
             cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00);
-        appendUtf8(out, cp);  // a lone surrogate keeps its three-byte form
+        text::appendUtf8(out, cp);  // a lone surrogate keeps its three-byte form
     }
     return out;
 }

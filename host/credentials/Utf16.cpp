@@ -1,5 +1,7 @@
 #include "credentials/Utf16.h"
 
+#include "text/Utf8.h"
+
 #include <stdexcept>
 
 namespace tovik::credentials {
@@ -53,21 +55,7 @@ bool utf16ToUtf8(const char16_t* units, std::size_t count, std::string& out)
                 return false;
             cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00);
         }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
+        text::appendUtf8(out, cp);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "chat/ChatIcons.h"
 #include "dom/Builder.h"
 #include "shell/AvatarBadge.h"
+#include "shell/PresenceLabel.h"
 
 #include <tuple>
 
@@ -11,24 +12,6 @@ namespace tovik {
 using dom::El;
 using dom::el;
 using dom::Node;
-
-std::string presenceCaption(const std::string& status)
-{
-    std::optional<Presence> presence = presenceFromText(status);
-    if (!presence)
-        return status;
-    switch (*presence) {
-    case Presence::Online:
-        return "Online";
-    case Presence::Idle:
-        return "Не на месте";
-    case Presence::Dnd:
-        return "Не беспокоить";
-    case Presence::Offline:
-        break;
-    }
-    return "Offline";
-}
 
 namespace {
 
@@ -55,7 +38,7 @@ Node peerTitle(ChannelStore& channels, const ConversationInputs& inputs, const P
                        auto found = typing.find(id);
                        if (found != typing.end() && found->second)
                            return "печатает...";
-                       return presenceCaption(presence());
+                       return presenceLabel(presence());
                    })));
 }
 

@@ -6,7 +6,7 @@
 #include "social/AddFriendForm.h"
 #include "social/FriendRequestList.h"
 #include "social/InviteButton.h"
-#include "social/PresenceLabels.h"
+#include "shell/PresenceLabel.h"
 #include "social/SocialDirectory.h"
 #include "social/SocialIcons.h"
 #include "social/SpaceDialog.h"

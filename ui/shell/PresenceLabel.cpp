@@ -1,4 +1,4 @@
-#include "social/PresenceLabels.h"
+#include "shell/PresenceLabel.h"
 
 #include <array>
 #include <utility>

@@ -210,6 +210,26 @@ function freshUser(prefix = 'user') {
   return { email: `${tag}@example.com`, username: tag, password: `Long-Secret-42-${crypto.randomBytes(4).toString('hex')}` };
 }
 
+// A request to the service API as `token`'s user (or anonymous); the parsed answer, or an error
+// naming the refusal.
+async function apiAs(token, method, apiPath, body) {
+  const res = await fetch(`${SERVICE_ORIGIN}/api${apiPath}`, {
+    method,
+    headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await res.text();
+  if (!res.ok) throw new Error(`${method} ${apiPath} answered ${res.status}: ${text}`);
+  return text ? JSON.parse(text) : null;
+}
+
+// A fresh user registered through the API, with its id, display name and access token.
+async function registeredUser(prefix) {
+  const user = freshUser(prefix);
+  const auth = await apiAs(null, 'POST', '/auth/register', { email: user.email, username: user.username, password: user.password });
+  return { ...user, id: auth.user.id, displayName: auth.user.displayName, token: auth.accessToken };
+}
+
 // Signs out as a person does: the rail's profile button opens the settings dialog, whose profile
 // section holds "Выйти из аккаунта"; resolves once the main layout has given way. The dialog is not
 // closed by it: it shows again, on "Мой профиль", after the next sign-in in the same page (see
@@ -256,5 +276,5 @@ async function startWorld(options = {}) {
 module.exports = {
   APP_ORIGIN, SERVICE_ORIGIN, SERVICE_PORT, CHROMIUM_FLAGS, ROOT, DIST, SCREENSHOTS,
   portIsFree, startService, startStaticServer, openBrowser, recordApiRequests, screenshot, serviceApi, serviceControl,
-  freshUser, startWorld, signOut, closeSettings,
+  freshUser, apiAs, registeredUser, startWorld, signOut, closeSettings,
 };

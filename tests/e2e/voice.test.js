@@ -8,36 +8,19 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const { io } = require('socket.io-client');
-const { startWorld, freshUser, screenshot, serviceControl, SERVICE_ORIGIN, portIsFree } = require('./harness');
+const { startWorld, screenshot, serviceControl, apiAs, registeredUser, SERVICE_ORIGIN, portIsFree } = require('./harness');
 const { openApp, expectMainLayout, login } = require('./signInPage');
 const { scriptedMediaRooms, recordedTones, declineNoticeTimes } = require('./scriptedMedia');
 
 const TIMEOUT = 15000;
 
-async function api(method, path, token, body) {
-  const res = await fetch(`${SERVICE_ORIGIN}/api${path}`, {
-    method,
-    headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await res.text();
-  if (!res.ok) throw new Error(`${method} ${path} answered ${res.status}: ${text}`);
-  return text ? JSON.parse(text) : null;
-}
-
-async function registered(prefix) {
-  const user = freshUser(prefix);
-  const auth = await api('POST', '/auth/register', null, { email: user.email, username: user.username, password: user.password });
-  return { ...user, id: auth.user.id, displayName: auth.user.displayName, token: auth.accessToken };
-}
-
 // Two friends and the voice channel of their direct-message space.
 async function friendsWithCallChannel() {
-  const anna = await registered('anna');
-  const boris = await registered('boris');
-  await api('POST', '/friends/requests', anna.token, { username: boris.username });
-  await api('POST', '/friends/requests', boris.token, { username: anna.username });
-  const spaces = await api('GET', '/spaces', anna.token);
+  const anna = await registeredUser('anna');
+  const boris = await registeredUser('boris');
+  await apiAs(anna.token, 'POST', '/friends/requests', { username: boris.username });
+  await apiAs(boris.token, 'POST', '/friends/requests', { username: anna.username });
+  const spaces = await apiAs(anna.token, 'GET', '/spaces');
   const dm = spaces.find((s) => s.isDm && s.members.some((m) => m.id === boris.id));
   assert.ok(dm, 'the friendship made a direct-message space');
   const voice = dm.channels.find((c) => c.type === 'VOICE');
@@ -288,11 +271,11 @@ describe('calls', () => {
   });
 
   it('joins a space voice channel from the sidebar, which lists who sits there', async () => {
-    const anna = await registered('anna');
-    const boris = await registered('boris');
-    const space = await api('POST', '/spaces', anna.token, { name: 'Дача' });
-    const invite = await api('POST', `/spaces/${space.id}/invites`, anna.token, {});
-    await api('POST', `/invites/${invite.code}/accept`, boris.token);
+    const anna = await registeredUser('anna');
+    const boris = await registeredUser('boris');
+    const space = await apiAs(anna.token, 'POST', '/spaces', { name: 'Дача' });
+    const invite = await apiAs(anna.token, 'POST', `/spaces/${space.id}/invites`, {});
+    await apiAs(boris.token, 'POST', `/invites/${invite.code}/accept`);
     const voice = space.channels.find((c) => c.type === 'VOICE');
     const borisLink = await peer(boris);
     try {

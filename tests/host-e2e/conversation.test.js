@@ -7,28 +7,11 @@ const assert = require('node:assert/strict');
 const { after, before, test } = require('node:test');
 const { RunningProgram, waitFor } = require('../../host/tests/window/program.js');
 const { fill, press, typeAndEnter, keyringToken, signOutFromSettings } = require('./programPage');
-const { startWorld, freshUser, SERVICE_ORIGIN } = require('../e2e/harness');
+const { startWorld, apiAs, registeredUser } = require('../e2e/harness');
 const { openApp, expectMainLayout, login } = require('../e2e/signInPage');
 
 const COMPOSER = 'Написать сообщение...';
 const TIMEOUT = 15000;
-
-async function api(method, apiPath, token, body) {
-  const res = await fetch(`${SERVICE_ORIGIN}/api${apiPath}`, {
-    method,
-    headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await res.text();
-  if (!res.ok) throw new Error(`${method} ${apiPath} answered ${res.status}: ${text}`);
-  return text ? JSON.parse(text) : null;
-}
-
-async function registered(prefix) {
-  const user = freshUser(prefix);
-  const auth = await api('POST', '/auth/register', null, { email: user.email, username: user.username, password: user.password });
-  return { ...user, token: auth.accessToken };
-}
 
 // What the program's open conversation lists, top to bottom: texts, stickers as "sticker:<src>",
 // and whether each is still on its way.
@@ -66,10 +49,10 @@ after(async () => {
 });
 
 test('talks between the desktop program and a browser, and keeps the history across a restart of the program', async () => {
-  const desk = await registered('desk');
-  const web = await registered('web');
-  await api('POST', '/friends/requests', desk.token, { username: web.username });
-  await api('POST', '/friends/requests', web.token, { username: desk.username });
+  const desk = await registeredUser('desk');
+  const web = await registeredUser('web');
+  await apiAs(desk.token, 'POST', '/friends/requests', { username: web.username });
+  await apiAs(web.token, 'POST', '/friends/requests', { username: desk.username });
 
   program = await RunningProgram.start();
   await program.page.waitForText('Регистрация');

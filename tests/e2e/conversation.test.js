@@ -269,4 +269,48 @@ describe('conversation', () => {
     assert.equal(seen.filter((t) => t === 'Первая попытка').length, 1);
     for (const who of [anna, boris]) assert.deepEqual(pageProblems(who), []);
   });
+
+  it('keeps every acknowledged message when the service is killed during a burst, and stores each retried one once', async () => {
+    const people = [[anna, boris, 'Анна'], [boris, anna, 'Борис']].map(([who, other, tag]) => ({
+      who, other, view: conversation(who.page), texts: Array.from({ length: 20 }, (_, i) => `Очередь ${tag} №${i + 1}.`),
+    }));
+    const bursts = people.map(async ({ who, texts }) => { for (const text of texts) await send(who.page, text); });
+    // The service dies as soon as the first of anna's burst is confirmed, the rest in flight or unsent.
+    await people[0].view.bubble(people[0].texts[0]).locator('.message-body:not(.is-sending)').waitFor({ timeout: TIMEOUT });
+    await service.kill();
+    await Promise.all(bursts);
+
+    // Every try settles: confirmed before the end, or "Не отправлено".
+    const failed = new Set();
+    for (const { who, view, texts } of people) {
+      await waitUntil(async () => (await who.page.locator('.message-body.is-sending').count()) === 0,
+        'every try settled', ACK_LIMIT + TIMEOUT);
+      for (const text of texts) if (await view.bubble(text).locator('.is-failed').count()) failed.add(text);
+    }
+    const all = people.flatMap((p) => p.texts);
+    assert.ok(failed.size > 0 && failed.size < all.length, `${failed.size} of ${all.length} failed`);
+
+    // Back on the same data: each failed one is retried until its page's link is back and it goes through.
+    service = await startService(['--data', dataDir]);
+    for (const { view, texts } of people) {
+      for (const text of texts.filter((t) => failed.has(t))) {
+        const bubble = view.bubble(text);
+        await waitUntil(async () => {
+          if (await bubble.locator('.is-failed').count()) await bubble.getByText('Повторить', { exact: true }).click();
+          await bubble.locator('.message-body:not(.is-sending)').waitFor({ timeout: ACK_LIMIT + TIMEOUT });
+          return (await bubble.locator('.is-failed').count()) === 0;
+        }, `"${text}" stored on a retry`, 90000);
+      }
+    }
+
+    // The stored history, read afresh on both sides: every message of both bursts, each once.
+    for (const { who, other } of people) {
+      await who.page.reload();
+      await expectMainLayout(who.page);
+      await openConversationWith(who.page, other);
+      await conversation(who.page).bubble(people[1].texts.at(-1)).waitFor({ timeout: TIMEOUT });
+      const listed = await listedTexts(who.page);
+      for (const text of all) assert.equal(listed.filter((t) => t === text).length, 1, `"${text}" listed once`);
+    }
+  });
 });

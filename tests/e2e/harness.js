@@ -80,10 +80,13 @@ async function startService(extraArgs = []) {
   return {
     origin: SERVICE_ORIGIN,
     log: () => output,
-    async stop() {
-      if (child.exitCode !== null) return;
+    async stop() { await this.end('SIGTERM'); },
+    // Ends it as a crash would: no chance to close anything.
+    async kill() { await this.end('SIGKILL'); },
+    async end(signal) {
+      if (child.exitCode !== null || child.signalCode !== null) return;
       const exited = new Promise((resolve) => child.once('exit', resolve));
-      child.kill('SIGTERM');
+      child.kill(signal);
       await exited;
     },
   };

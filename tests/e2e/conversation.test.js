@@ -270,6 +270,23 @@ describe('conversation', () => {
     for (const who of [anna, boris]) assert.deepEqual(pageProblems(who), []);
   });
 
+  it('refreshes an access token that expired while the service was down, once, and goes on', async () => {
+    // anna's page starts again and is given a token that lives three seconds.
+    await serviceControl('/config', { accessTtlSeconds: 3 });
+    await anna.page.reload();
+    await expectMainLayout(anna.page);
+    const issued = Date.now();
+    await openConversationWith(anna.page, boris);
+    const requests = recordApiRequests(anna.page);
+    await service.stop();
+    await waitUntil(() => Date.now() > issued + 4000, 'the token has expired', 10000);
+    service = await startService(['--data', dataDir]);
+
+    await sendUntilConfirmed(anna.page, conversation(anna.page), 'Токен обновлён');
+    await conversation(boris.page).bubble('Токен обновлён').waitFor({ timeout: TIMEOUT });
+    assert.equal(requests.filter((r) => r.path === '/auth/refresh').length, 1, JSON.stringify(requests));
+  });
+
   it('keeps every acknowledged message when the service is killed during a burst, and stores each retried one once', async () => {
     const people = [[anna, boris, 'Анна'], [boris, anna, 'Борис']].map(([who, other, tag]) => ({
       who, other, view: conversation(who.page), texts: Array.from({ length: 20 }, (_, i) => `Очередь ${tag} №${i + 1}.`),

@@ -1,5 +1,6 @@
 #include "realtime/LinkSlot.h"
 
+#include "api/ApiClient.h"
 #include "platform/Platform.h"
 #include "realtime/ReleaseLater.h"
 #include "realtime/ServiceAddress.h"
@@ -32,13 +33,22 @@ std::optional<std::string> errorOf(const nlohmann::json& answer)
     return text;
 }
 
+// The API client's shared renewal: a refused one ends the session there, and the link with it.
+Future<std::optional<std::string>> renewedAccessToken()
+{
+    auto renewed = co_await sharedRefresh();
+    if (!renewed.ok())
+        co_return std::nullopt;
+    co_return getAccessToken();
+}
+
 }
 
 RealtimeLink& openRealtimeLink(std::optional<std::string> accessToken)
 {
     closeRealtimeLink();
     // The origin is checked when the program is configured, so it always has an address.
-    slot() = std::make_shared<RealtimeLink>(*realtimeAddress(serviceOrigin()), std::move(accessToken));
+    slot() = std::make_shared<RealtimeLink>(*realtimeAddress(serviceOrigin()), std::move(accessToken), renewedAccessToken);
     return *slot();
 }
 

@@ -12,8 +12,9 @@ namespace {
 const std::string connectEvent = "connect"; // reserved on the wire, so no incoming event can have it
 }
 
-RealtimeLink::RealtimeLink(std::string address, std::optional<std::string> accessToken)
+RealtimeLink::RealtimeLink(std::string address, std::optional<std::string> accessToken, TokenRenewal renewToken)
     : m_address(std::move(address))
+    , m_renewToken(std::move(renewToken))
 {
     m_auth = nlohmann::json::object();
     m_auth["token"] = accessToken ? nlohmann::json(*accessToken) : nlohmann::json(nullptr);
@@ -23,6 +24,7 @@ RealtimeLink::RealtimeLink(std::string address, std::optional<std::string> acces
 
 RealtimeLink::~RealtimeLink()
 {
+    *m_alive = false;
     closeForGood();
 }
 
@@ -142,6 +144,8 @@ void RealtimeLink::onEngineMessage(std::string_view text)
             onAccepted(packet->data);
         break;
     case SocketPacketType::ConnectError:
+        onRefused();
+        break;
     case SocketPacketType::Disconnect:
         closeForGood();
         break;
@@ -175,6 +179,7 @@ void RealtimeLink::onAccepted(const nlohmann::json& answer)
         m_recoveryId.reset();
 
     m_state = State::Connected;
+    m_renewedSinceSession = false;
     auto buffered = std::move(m_receiveBuffer);
     m_receiveBuffer.clear();
     for (const auto& event : buffered) {
@@ -225,11 +230,31 @@ void RealtimeLink::dispatch(const nlohmann::json& eventArray)
     compactHandlers();
 }
 
-void RealtimeLink::onEngineEnd(bool opened)
+void RealtimeLink::onRefused()
+{
+    if (!m_renewToken || m_renewedSinceSession) {
+        closeForGood();
+        return;
+    }
+    // The token the link was opened with may simply have run out while the link was away: one
+    // renewal, then a fresh transport with the new token. The queued emits wait for it.
+    m_renewedSinceSession = true;
+    dropSessionState();
+    m_renewToken().then([this, alive = m_alive](const std::optional<std::string>& token) {
+        if (!*alive || m_state == State::Closed)
+            return;
+        if (!token) {
+            closeForGood();
+            return;
+        }
+        m_auth["token"] = *token;
+        startAttempt();
+    });
+}
+
+void RealtimeLink::dropSessionState()
 {
     retireEngine();
-    if (m_state == State::Closed)
-        return;
     m_state = State::Reconnecting;
     // Events of a session that was never accepted are not ours; the service replays what counts.
     m_receiveBuffer.clear();
@@ -239,6 +264,15 @@ void RealtimeLink::onEngineEnd(bool opened)
             [&](const Outgoing& o) { return o.ackId == it->first; });
         it = queued ? std::next(it) : m_acks.erase(it);
     }
+}
+
+void RealtimeLink::onEngineEnd(bool opened)
+{
+    if (m_state == State::Closed) {
+        retireEngine();
+        return;
+    }
+    dropSessionState();
     if (opened)
         m_backoff.reset();
     auto delay = m_backoff.nextDelay([] { return platform().random.next(); });

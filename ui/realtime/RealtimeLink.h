@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Future.h"
 #include "realtime/EngineConnection.h"
 #include "realtime/ReconnectBackoff.h"
 
@@ -20,8 +21,10 @@ namespace tovik {
 // authenticates with {"token"} in the CONNECT packet, delivers incoming events to handlers,
 // numbers acknowledged emits per link, queues emits while not connected and sends them after the
 // next CONNECT (before the "connect" handlers run), and reconnects after every loss of the
-// transport until it is closed. A refused CONNECT or a DISCONNECT from the service closes it for
-// good. Reconnections offer the service's recovery id and the last event offset so that it can
+// transport until it is closed. A DISCONNECT from the service closes it for good; so does a
+// refused CONNECT, unless a token renewal is given: then the first refusal after a session (an
+// access token that expired while the link was away, say) renews the token once and connects
+// again with the new one. Reconnections offer the service's recovery id and the last event offset so that it can
 // restore the session and replay what was missed.
 class RealtimeLink {
 public:
@@ -30,8 +33,11 @@ public:
     using AckCallback = std::function<void(const nlohmann::json& value)>;
     enum class State { Connecting, Connected, Reconnecting, Closed };
 
+    // A fresh access token, or none when there is none to be had.
+    using TokenRenewal = std::function<Future<std::optional<std::string>>()>;
+
     // Starts connecting at once. `accessToken` none sends a null token.
-    RealtimeLink(std::string address, std::optional<std::string> accessToken);
+    RealtimeLink(std::string address, std::optional<std::string> accessToken, TokenRenewal renewToken = {});
     ~RealtimeLink();
     RealtimeLink(const RealtimeLink&) = delete;
     RealtimeLink& operator=(const RealtimeLink&) = delete;
@@ -76,6 +82,8 @@ private:
     void onEngineEnd(bool opened);
     void onOffline();
     void onAccepted(const nlohmann::json& answer);
+    void onRefused();
+    void dropSessionState();
     void onAck(std::int64_t id, const nlohmann::json& data);
     void dispatch(const nlohmann::json& eventArray);
     void send(Outgoing outgoing);
@@ -85,6 +93,9 @@ private:
 
     std::string m_address;
     nlohmann::json m_auth;
+    TokenRenewal m_renewToken;
+    bool m_renewedSinceSession { false }; // a refusal now is final
+    std::shared_ptr<bool> m_alive { std::make_shared<bool>(true) };
     State m_state { State::Connecting };
     std::shared_ptr<EngineConnection> m_engine;
     ReconnectBackoff m_backoff;

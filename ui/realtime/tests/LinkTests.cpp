@@ -220,6 +220,57 @@ TEST_F(LinkTest, RefusalOrServerDisconnectClosesForGood)
     }
 }
 
+TEST_F(LinkTest, ARefusalRenewsTheTokenOnceAndConnectsAgainWithTheNewOne)
+{
+    std::vector<Promise<std::optional<std::string>>> renewals;
+    link = std::make_unique<RealtimeLink>(address, std::string("expired"), [&] {
+        renewals.emplace_back();
+        return renewals.back().future();
+    });
+    logEvent("x");
+    link->emit("typing:start", json::object());
+    openEngine(peer());
+    peer()->deliver(R"(44{"message":"TOKEN_EXPIRED","data":{"code":"TOKEN_EXPIRED"}})");
+    ASSERT_EQ(renewals.size(), 1u);
+    EXPECT_EQ(link->state(), State::Reconnecting);
+    EXPECT_TRUE(peer()->closedByClient);
+
+    auto before = socketCount();
+    renewals[0].resolve(std::string("fresh"));
+    ASSERT_EQ(socketCount(), before + 1);
+    openEngine(peer());
+    EXPECT_EQ(peer()->sent.at(0), R"(40{"token":"fresh"})");
+    peer()->deliver(R"(40{"sid":"socket-1"})");
+    ASSERT_TRUE(link->connected());
+    EXPECT_EQ(peer()->sent.at(1), R"(42["typing:start",{}])") << "the queued emit waited for the new session";
+
+    // After a session a later refusal renews again; a refusal right after a renewal is final.
+    peer()->drop();
+    fake.timers.advance(ReconnectBackoff::ceilingMs);
+    openEngine(peer());
+    peer()->deliver(R"(44{"message":"TOKEN_EXPIRED"})");
+    ASSERT_EQ(renewals.size(), 2u);
+    renewals[1].resolve(std::string("fresher"));
+    openEngine(peer());
+    EXPECT_EQ(peer()->sent.at(0), R"(40{"token":"fresher"})");
+    peer()->deliver(R"(44{"message":"INVALID_TOKEN"})");
+    EXPECT_EQ(renewals.size(), 2u);
+    EXPECT_EQ(link->state(), State::Closed);
+}
+
+TEST_F(LinkTest, ARenewalThatYieldsNoTokenClosesTheLink)
+{
+    Promise<std::optional<std::string>> renewal;
+    link = std::make_unique<RealtimeLink>(address, std::string("expired"), [&] { return renewal.future(); });
+    openEngine(peer());
+    auto before = socketCount();
+    peer()->deliver(R"(44{"message":"TOKEN_EXPIRED"})");
+    renewal.resolve(std::nullopt);
+    EXPECT_EQ(link->state(), State::Closed);
+    fake.timers.advance(10 * 60'000);
+    EXPECT_EQ(socketCount(), before);
+}
+
 TEST_F(LinkTest, OfflineSignalDropsTransportAtOnce)
 {
     open();

@@ -6,3 +6,4 @@ bench/run-host.sh build/native
 if [ -x bench/run-realtime.sh ]; then
   bench/run-realtime.sh
 fi
+bench/run-conversation.sh

@@ -104,7 +104,7 @@ async function receiveOne(page, text) {
   return w.done - w.sent;
 }
 
-async function main() {
+(async () => {
   const world = await startConversationWorld();
   try {
     const { anna, boris } = world;
@@ -162,9 +162,7 @@ async function main() {
   } finally {
     await world.stop();
   }
-}
-if (require.main === module) main().catch((error) => {
+})().catch((error) => {
   console.error(error);
   process.exit(1);
 });
-module.exports = { installWatch, installSender };

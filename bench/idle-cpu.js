@@ -56,13 +56,13 @@ async function api(method, apiPath, body, token) {
   return res.json();
 }
 
-async function launch(program, args, prepare) {
+async function launch(program, args, wantedUrl, prepare) {
   const port = await freePort();
   const env = { ...process.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` };
   if (process.getuid() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
   const child = spawn(program, args, { env, stdio: 'ignore' });
   try {
-    const page = await PageSession.attach(port, (url) => /^(http|data):/.test(url), 60000);
+    const page = await PageSession.attach(port, wantedUrl, 60000);
     await prepare(page);
     // DevTools is let go before the quiet minute, so that it wakes nothing up.
     page.close();
@@ -99,7 +99,7 @@ async function signInAndOpen(page, who, friend) {
   try {
     const people = {};
     for (const [username, displayName] of [['anna', 'Анна'], ['boris', 'Борис']]) {
-      const user = { email: `${username}@example.com`, username, password: `Long-Secret-42-${username}x` };
+      const user = { email: `${username}@example.com`, username, password: `Long-Secret-42-${displayName.length}-quiet` };
       const auth = await api('POST', '/auth/register', user);
       await api('PATCH', '/users/me', { displayName }, auth.accessToken);
       people[username] = { ...user, displayName, token: auth.accessToken };
@@ -111,10 +111,10 @@ async function signInAndOpen(page, who, friend) {
     await fetch(`${SERVICE_ORIGIN}/test/seed-messages`, { method: 'POST', headers: { 'content-type': 'application/json' },
       body: JSON.stringify({ username: 'boris', channelId, count: 50 }) });
 
-    const floorCpu = await launch(floor, ['--text-field'], async (page) => {
+    const floorCpu = await launch(floor, ['--text-field'], () => true, async (page) => {
       await waitFor('the focused field', () => page.evaluate(() => document.activeElement?.tagName === 'INPUT'), 60000);
     });
-    const tovikCpu = await launch(tovik, [], (page) => signInAndOpen(page, people.anna, people.boris));
+    const tovikCpu = await launch(tovik, [], (url) => url.startsWith('http://tovik.localhost'), (page) => signInAndOpen(page, people.anna, people.boris));
     console.log(`CPU while idle over ${seconds} s (user + system, whole process tree, % of one core)`);
     console.log('');
     console.log('| window | CPU % |');

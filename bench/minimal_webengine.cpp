@@ -1,4 +1,5 @@
-// The floor for start-up: the least a Qt WebEngine window needs to paint a static page.
+// The floor for start-up: the least a Qt WebEngine window needs to paint a static page. With
+// --text-field the page holds a focused text field instead: the floor for CPU use while idle.
 #include <QApplication>
 #include <QWebEngineView>
 
@@ -9,7 +10,9 @@ int main(int argc, char** argv)
     QWebEngineView view;
     view.resize(1180, 760);
     view.setWindowTitle(QStringLiteral("Floor"));
-    view.setHtml(QStringLiteral("<!doctype html><html><body><p>Входим...</p></body></html>"));
+    bool field = QCoreApplication::arguments().contains(QStringLiteral("--text-field"));
+    view.setHtml(field ? QStringLiteral("<!doctype html><html><body><input autofocus></body></html>")
+                       : QStringLiteral("<!doctype html><html><body><p>Входим...</p></body></html>"));
     view.show();
     return QApplication::exec();
 }

@@ -2,7 +2,7 @@
 const { test, before, after, beforeEach } = require('node:test');
 const assert = require('node:assert/strict');
 const { startService } = require('./support/service');
-const { freshPair, befriend } = require('./support/people');
+const { freshPair, befriend, registerUser } = require('./support/people');
 const { connect, nextEvent, receivedOf, closeAll } = require('./support/sockets');
 
 let svc;
@@ -79,4 +79,16 @@ test('reset wipes every account; control endpoints do not exist outside test mod
   } finally {
     await plain.stop();
   }
+});
+
+test('a channel can be filled with many numbered messages by a member, and by nobody else', async () => {
+  assert.deepEqual((await control('/seed-messages', { username: 'anna', channelId: dm.text.id, count: 1200 })).body, { count: 1200 });
+  const history = (await svc.api('GET', `/api/channels/${dm.text.id}/messages?limit=500`, { token: boris.token })).body;
+  assert.equal(history.length, 500);
+  assert.deepEqual([history[0].content, history[499].content], ['Сообщение 701', 'Сообщение 1200']);
+  assert.equal(history[499].author.username, 'anna');
+
+  const outsider = await registerUser(svc, 'vera');
+  assert.equal((await control('/seed-messages', { userId: outsider.id, channelId: dm.text.id, count: 1 })).status, 403);
+  assert.equal((await control('/seed-messages', { username: 'anna', channelId: dm.text.id, count: 100001 })).status, 400);
 });

@@ -81,6 +81,22 @@ function register(router, ctx) {
     return { ok: true };
   }, open);
 
+  // Fills a channel with `count` numbered texts by one of its members, oldest first, in one
+  // transaction: long histories for the benchmarks without sending thousands of events.
+  router.add('POST', '/seed-messages', ({ body }) => {
+    const author = targetUser(body);
+    if (typeof body.channelId !== 'string') throw new ApiError(400, 'VALIDATION_FAILED', { field: 'channelId' });
+    const channel = store.spaces.requireChannelAccess(body.channelId, author.id);
+    const count = positiveInteger(body.count, 'count');
+    if (count > 100000) throw new ApiError(400, 'VALIDATION_FAILED', { field: 'count' });
+    store.db.transaction(() => {
+      for (let i = 1; i <= count; i++) {
+        store.messages.add({ channelId: channel.id, authorId: author.id, content: `Сообщение ${i}`, stickerId: null, clientTempId: null });
+      }
+    })();
+    return { count };
+  }, open);
+
   router.add('POST', '/next-response', ({ body }) => {
     if (typeof body.path !== 'string' || !body.path.startsWith('/')) throw new ApiError(400, 'VALIDATION_FAILED', { field: 'path' });
     if (!Number.isInteger(body.status) || body.status < 100 || body.status > 599) {

@@ -1,0 +1,132 @@
+'use strict';
+// Opening a long conversation: the time from the history answer reaching the page to the list
+// drawn and scrolled to its end, in the real program (WebAssembly, Chromium, reference service),
+// beside a plain-JavaScript function in the same page that builds the same rows from the same
+// answer in the same place and scrolls to the end (the floor). Runs alternate; medians.
+//   node bench/conversation/open.js            (BENCH_ROUNDS, default 5)
+// Two answers are timed: the service's own (a channel holding 10,000 messages answers its latest
+// page, which the program asks for), and all 10,000 messages in one answer, handed to the page in
+// place of the service's so that the list itself is loaded.
+
+const { startConversationWorld, TIMEOUT } = require('./world');
+const { floorOpen } = require('./floorList');
+
+const STORED = 10000;
+const rounds = Number(process.env.BENCH_ROUNDS || 5);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// In the page before the program starts: the moment a history answer resolves (the program's own
+// fetch, seen from a wrapper that settles first), then the first frame after which the list holds
+// every row and shows its end marker (scrolled to the end).
+function watchHistory() {
+  const bench = { armed: false, expected: 0, answeredAt: 0, doneAt: 0 };
+  window.__openBench = bench;
+  const fetch = window.fetch;
+  window.fetch = function benchFetch(input, init) {
+    const answer = fetch.apply(this, arguments);
+    const url = typeof input === 'string' ? input : input.url;
+    if (bench.armed && /\/api\/channels\/[^/]+\/messages/.test(url)) {
+      answer.then(() => {
+        bench.answeredAt = performance.now();
+        window.__benchUntilDrawn(bench.expected, (at) => { bench.doneAt = at; });
+      });
+    }
+    return answer;
+  };
+  // Checks once a frame (before it is drawn) whether the list is complete and at its end; once it
+  // is, the task after that frame reads the clock, so the frame's layout and paint are counted.
+  window.__benchUntilDrawn = (expected, done) => {
+    const check = () => {
+      const list = document.querySelector('.message-list');
+      const rows = list ? list.getElementsByClassName('message-row').length : 0;
+      const end = rows >= expected && list.getElementsByClassName('message-list-end')[0];
+      if (end && end.getBoundingClientRect().bottom <= list.getBoundingClientRect().bottom + 1 && list.scrollTop > 0) {
+        setTimeout(() => done(performance.now()), 0);
+        return;
+      }
+      requestAnimationFrame(check);
+    };
+    requestAnimationFrame(check);
+  };
+}
+
+// The 10,000 messages as the service would list them, both authors in turn.
+function fullHistory(anna, boris, channelId) {
+  const people = [anna, boris].map((p) => ({ id: p.id, username: p.username, displayName: p.displayName, avatarUrl: null, statusText: null }));
+  const start = Date.UTC(2026, 0, 1, 8, 0, 0);
+  return Array.from({ length: STORED }, (_, i) => {
+    const author = people[i % 2];
+    return {
+      id: `bench-${i + 1}`, channelId, authorId: author.id, author,
+      content: `Сообщение ${i + 1}: встречаемся в семь у входа, не опаздывайте!`, stickerId: null,
+      createdAt: new Date(start + i * 20000).toISOString(), editedAt: null,
+    };
+  });
+}
+
+async function programOpen(world, page, expected) {
+  await world.openConversationWith(page, world.vera);
+  await page.evaluate((n) => Object.assign(window.__openBench, { armed: true, expected: n, answeredAt: 0, doneAt: 0 }), expected);
+  await world.openConversationWith(page, world.boris);
+  await page.waitForFunction(() => window.__openBench.doneAt > 0, null, { timeout: TIMEOUT, polling: 50 }).catch(async (error) => {
+    const list = await page.evaluate(() => {
+      const l = document.querySelector('.message-list');
+      return { bench: window.__openBench, rows: l && l.getElementsByClassName('message-row').length, top: l && l.scrollTop, height: l && l.clientHeight, scroll: l && l.scrollHeight };
+    });
+    throw new Error(`the list was not complete and at its end: ${JSON.stringify(list)}`, { cause: error });
+  });
+  const { answeredAt, doneAt } = await page.evaluate(() => window.__openBench);
+  await page.evaluate(() => { window.__openBench.armed = false; });
+  return doneAt - answeredAt;
+}
+
+async function measure(world, page, answerText, expected) {
+  const runs = { program: [], floor: [] };
+  // One untimed run of each first, so both are timed warm.
+  await programOpen(world, page, expected);
+  await floorOpen(page, answerText, world.anna.id);
+  for (let round = 0; round < rounds; round++) {
+    runs.program.push(await programOpen(world, page, expected));
+    await world.openConversationWith(page, world.vera);
+    runs.floor.push(await floorOpen(page, answerText, world.anna.id));
+  }
+  return { program: median(runs.program), floor: median(runs.floor), runs };
+}
+
+(async () => {
+  const world = await startConversationWorld();
+  try {
+    const { anna, boris } = world;
+    await world.control('/seed-messages', { username: boris.username, channelId: boris.channelId, count: STORED / 2 });
+    await world.control('/seed-messages', { username: anna.username, channelId: boris.channelId, count: STORED / 2 });
+    const browser = await world.signedInPage(anna, watchHistory);
+    const { page } = browser;
+    const version = browser.context.browser()?.version() ?? 'Chromium';
+
+    const servicePage = await world.api('GET', `/channels/${boris.channelId}/messages`, undefined, anna.token);
+    const paged = await measure(world, page, JSON.stringify(servicePage), servicePage.length);
+
+    const everything = JSON.stringify(fullHistory(anna, boris, boris.channelId));
+    await page.route(`**/api/channels/${boris.channelId}/messages*`, (route) => route.fulfill({
+      status: 200, contentType: 'application/json', body: everything, headers: { 'access-control-allow-origin': '*' },
+    }));
+    const full = await measure(world, page, everything, STORED);
+    if (browser.problems.length) console.error(browser.problems.join('\n'));
+
+    console.log(`conversation open: history answer → list drawn and scrolled to its end, medians of ${rounds} alternating runs, ${version}, headless`);
+    console.log('');
+    console.log('| answer | rows | Tovik (WebAssembly) ms | plain JavaScript floor ms | ratio | target |');
+    console.log('|---|---|---|---|---|---|');
+    const row = (name, n, r) => console.log(`| ${name} | ${n} | ${r.program.toFixed(1)} | ${r.floor.toFixed(1)} | ${(r.program / r.floor).toFixed(2)} | ≤ 1.5× and < 150 ms |`);
+    row(`service's latest page of a channel holding ${STORED}`, servicePage.length, paged);
+    row(`all ${STORED} in one answer`, STORED, full);
+    console.log('');
+    console.log(`runs (ms): page program ${paged.runs.program.map((v) => v.toFixed(0)).join(' ')}; floor ${paged.runs.floor.map((v) => v.toFixed(0)).join(' ')}`);
+    console.log(`runs (ms): 10000 program ${full.runs.program.map((v) => v.toFixed(0)).join(' ')}; floor ${full.runs.floor.map((v) => v.toFixed(0)).join(' ')}`);
+  } finally {
+    await world.stop();
+  }
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

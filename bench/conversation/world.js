@@ -1,0 +1,86 @@
+'use strict';
+// The conversation benchmarks' world: the reference service on the port the WebAssembly build has
+// compiled in, the built interface, and Anna signed in to the real program in Chromium with two
+// friends, Борис and Вера, whose direct-message channels are known.
+
+const { startService, startStaticServer, openBrowser, SERVICE_ORIGIN } = require('../../tests/e2e/harness');
+const { openApp, login, expectMainLayout } = require('../../tests/e2e/signInPage');
+
+const TIMEOUT = 30000;
+
+async function api(method, apiPath, body, token) {
+  const res = await fetch(`${SERVICE_ORIGIN}/api${apiPath}`, {
+    method,
+    headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await res.text();
+  if (!res.ok) throw new Error(`${method} ${apiPath} answered ${res.status}: ${text}`);
+  return text ? JSON.parse(text) : null;
+}
+
+async function control(controlPath, body) {
+  const res = await fetch(`${SERVICE_ORIGIN}/test${controlPath}`, {
+    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body),
+  });
+  if (!res.ok) throw new Error(`/test${controlPath} answered ${res.status}: ${await res.text()}`);
+  return res.json();
+}
+
+async function account(username, displayName) {
+  const user = { email: `${username}@example.com`, username, password: `Long-Secret-42-${username.length}x` };
+  const auth = await api('POST', '/auth/register', user);
+  await api('PATCH', '/users/me', { displayName }, auth.accessToken);
+  return { ...user, id: auth.user.id, token: auth.accessToken, displayName };
+}
+
+async function befriend(a, b) {
+  await api('POST', '/friends/requests', { username: b.username }, a.token);
+  await api('POST', '/friends/requests', { username: a.username }, b.token);
+  const spaces = await api('GET', '/spaces', undefined, a.token);
+  const dm = spaces.find((s) => s.isDm && s.members.some((m) => m.id === b.id));
+  return dm.channels.find((c) => c.type === 'TEXT').id;
+}
+
+// Opens the direct-message conversation with `friend` from the sidebar of `page`.
+async function openConversationWith(page, friend) {
+  await page.locator('.friend-row', { hasText: friend.displayName }).click();
+  await page.locator('.header-name', { hasText: friend.displayName }).waitFor({ timeout: TIMEOUT });
+}
+
+async function startConversationWorld() {
+  const service = await startService();
+  const files = await startStaticServer();
+  const browsers = [];
+  try {
+    const anna = await account('anna', 'Анна');
+    const boris = await account('boris', 'Борис');
+    const vera = await account('vera', 'Вера');
+    boris.channelId = await befriend(anna, boris);
+    vera.channelId = await befriend(anna, vera);
+    return {
+      anna, boris, vera, api, control, openConversationWith,
+      // A Chromium page of the real program, signed in as `who`.
+      async signedInPage(who, init) {
+        const browser = await openBrowser(files.port);
+        browsers.push(browser);
+        if (init) await browser.page.addInitScript(init);
+        await openApp(browser.page);
+        await login(browser.page, who.username, who.password);
+        await expectMainLayout(browser.page);
+        return browser;
+      },
+      async stop() {
+        for (const b of browsers) await b.close();
+        await files.stop();
+        await service.stop();
+      },
+    };
+  } catch (error) {
+    await files.stop();
+    await service.stop();
+    throw error;
+  }
+}
+
+module.exports = { startConversationWorld, TIMEOUT };

@@ -282,8 +282,9 @@ describe('conversation', () => {
     await waitUntil(() => Date.now() > issued + 4000, 'the token has expired', 10000);
     service = await startService(['--data', dataDir]);
 
+    // Confirmed means stored by the service. (Whether boris's page is back in time to see it live
+    // is the restart test's concern: what was posted while he was away is not replayed.)
     await sendUntilConfirmed(anna.page, conversation(anna.page), 'Токен обновлён');
-    await conversation(boris.page).bubble('Токен обновлён').waitFor({ timeout: TIMEOUT });
     assert.equal(requests.filter((r) => r.path === '/auth/refresh').length, 1, JSON.stringify(requests));
   });
 

@@ -138,7 +138,7 @@ async function updateThenRestart(first, firstExit, devtoolsPort, manifest) {
   fs.writeFileSync(path.join(updates, 'latest.json'), JSON.stringify(manifest));
   await watchProgress(page);
   await clickButton(page, 'Повторить');
-  const ended = await Promise.race([firstExit, new Promise((r) => setTimeout(() => r(null), 120000))]);
+  const ended = await Promise.race([firstExit, new Promise((r) => setTimeout(() => r(null), 120000).unref())]);
   assert.ok(ended, 'the program ended for its restart');
   assert.deepEqual(ended, { code: 0, signal: null });
   assert.equal(installedVersion(), '0.2.0');

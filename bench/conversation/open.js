@@ -10,6 +10,7 @@
 
 const { startConversationWorld, TIMEOUT } = require('./world');
 const { floorOpen } = require('./floorList');
+const { apiAs, serviceControl } = require('../../tests/e2e/harness');
 
 const STORED = 10000;
 const rounds = Number(process.env.BENCH_ROUNDS || 5);
@@ -97,13 +98,13 @@ async function measure(world, page, answerText, expected) {
   const world = await startConversationWorld();
   try {
     const { anna, boris } = world;
-    await world.control('/seed-messages', { username: boris.username, channelId: boris.channelId, count: STORED / 2 });
-    await world.control('/seed-messages', { username: anna.username, channelId: boris.channelId, count: STORED / 2 });
+    await serviceControl('/seed-messages', { username: boris.username, channelId: boris.channelId, count: STORED / 2 });
+    await serviceControl('/seed-messages', { username: anna.username, channelId: boris.channelId, count: STORED / 2 });
     const browser = await world.signedInPage(anna, watchHistory);
     const { page } = browser;
     const version = browser.context.browser()?.version() ?? 'Chromium';
 
-    const servicePage = await world.api('GET', `/channels/${boris.channelId}/messages`, undefined, anna.token);
+    const servicePage = await apiAs(anna.token, 'GET', `/channels/${boris.channelId}/messages`);
     const paged = await measure(world, page, JSON.stringify(servicePage), servicePage.length);
 
     const everything = JSON.stringify(fullHistory(anna, boris, boris.channelId));

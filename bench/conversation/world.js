@@ -3,41 +3,22 @@
 // compiled in, the built interface, and Anna signed in to the real program in Chromium with two
 // friends, Борис and Вера, whose direct-message channels are known.
 
-const { startService, startStaticServer, openBrowser, SERVICE_ORIGIN } = require('../../tests/e2e/harness');
+const { startService, startStaticServer, openBrowser, apiAs } = require('../../tests/e2e/harness');
 const { openApp, login, expectMainLayout } = require('../../tests/e2e/signInPage');
 
 const TIMEOUT = 30000;
 
-async function api(method, apiPath, body, token) {
-  const res = await fetch(`${SERVICE_ORIGIN}/api${apiPath}`, {
-    method,
-    headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await res.text();
-  if (!res.ok) throw new Error(`${method} ${apiPath} answered ${res.status}: ${text}`);
-  return text ? JSON.parse(text) : null;
-}
-
-async function control(controlPath, body) {
-  const res = await fetch(`${SERVICE_ORIGIN}/test${controlPath}`, {
-    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body),
-  });
-  if (!res.ok) throw new Error(`/test${controlPath} answered ${res.status}: ${await res.text()}`);
-  return res.json();
-}
-
 async function account(username, displayName) {
   const user = { email: `${username}@example.com`, username, password: `Long-Secret-42-${username.length}x` };
-  const auth = await api('POST', '/auth/register', user);
-  await api('PATCH', '/users/me', { displayName }, auth.accessToken);
+  const auth = await apiAs(null, 'POST', '/auth/register', user);
+  await apiAs(auth.accessToken, 'PATCH', '/users/me', { displayName });
   return { ...user, id: auth.user.id, token: auth.accessToken, displayName };
 }
 
 async function befriend(a, b) {
-  await api('POST', '/friends/requests', { username: b.username }, a.token);
-  await api('POST', '/friends/requests', { username: a.username }, b.token);
-  const spaces = await api('GET', '/spaces', undefined, a.token);
+  await apiAs(a.token, 'POST', '/friends/requests', { username: b.username });
+  await apiAs(b.token, 'POST', '/friends/requests', { username: a.username });
+  const spaces = await apiAs(a.token, 'GET', '/spaces');
   const dm = spaces.find((s) => s.isDm && s.members.some((m) => m.id === b.id));
   return dm.channels.find((c) => c.type === 'TEXT').id;
 }
@@ -59,7 +40,7 @@ async function startConversationWorld() {
     boris.channelId = await befriend(anna, boris);
     vera.channelId = await befriend(anna, vera);
     return {
-      anna, boris, vera, api, control, openConversationWith,
+      anna, boris, vera, openConversationWith,
       // A Chromium page of the real program, signed in as `who`.
       async signedInPage(who, init) {
         const browser = await openBrowser(files.port);

@@ -9,7 +9,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const {
-  SERVICE_ORIGIN, SCREENSHOTS, startService, startStaticServer, openBrowser, recordApiRequests, screenshot, serviceControl, freshUser,
+  SCREENSHOTS, startService, startStaticServer, openBrowser, recordApiRequests, screenshot, serviceControl, freshUser, apiAs,
 } = require('./harness');
 const { openApp, expectMainLayout, login } = require('./signInPage');
 
@@ -23,23 +23,11 @@ let files;
 let anna;
 let boris;
 
-// The service's API as a second client would call it, signed in with `token`.
-async function api(method, apiPath, body, token) {
-  const res = await fetch(`${SERVICE_ORIGIN}/api${apiPath}`, {
-    method,
-    headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await res.text();
-  if (!res.ok) throw new Error(`${method} ${apiPath} answered ${res.status}: ${text}`);
-  return text ? JSON.parse(text) : null;
-}
-
 // Registers a user with this display name; the page is opened and signed in later.
 async function account(prefix, displayName) {
   const user = freshUser(prefix);
-  const auth = await api('POST', '/auth/register', user);
-  await api('PATCH', '/users/me', { displayName }, auth.accessToken);
+  const auth = await apiAs(null, 'POST', '/auth/register', user);
+  await apiAs(auth.accessToken, 'PATCH', '/users/me', { displayName });
   return { ...user, id: auth.user.id, token: auth.accessToken, displayName };
 }
 
@@ -119,8 +107,8 @@ before(async () => {
   const a = await account('anna', 'Анна');
   const b = await account('boris', 'Борис');
   // Two requests in opposite directions make the friendship at once.
-  await api('POST', '/friends/requests', { username: b.username }, a.token);
-  await api('POST', '/friends/requests', { username: a.username }, b.token);
+  await apiAs(a.token, 'POST', '/friends/requests', { username: b.username });
+  await apiAs(b.token, 'POST', '/friends/requests', { username: a.username });
   anna = await person(a);
   boris = await person(b);
   await openConversationWith(anna.page, boris);

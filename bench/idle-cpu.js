@@ -4,49 +4,12 @@
 // Usage (under a display and a keyring): node --experimental-websocket idle-cpu.js <tovik> <floor>
 'use strict';
 const { spawn } = require('node:child_process');
-const fs = require('node:fs');
-const net = require('node:net');
 const { PageSession, waitFor, sleep } = require('../host/tests/window/devtools.js');
 const { startService, SERVICE_ORIGIN } = require('../tests/e2e/harness');
+const { freePort, processTree, treeTicks, TICKS_PER_SECOND } = require('./process-tree.js');
 
 const [tovik, floor] = process.argv.slice(2);
 const seconds = Number(process.env.BENCH_IDLE_SECONDS || 60);
-const TICKS = 100; // USER_HZ
-
-function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer().listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-// User + system CPU ticks of the process and all its descendants.
-function treeTicks(rootPid) {
-  const children = new Map();
-  const ticks = new Map();
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const ppid = Number(fields[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-      ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]));
-    } catch { /* gone */ }
-  }
-  let total = 0;
-  const pending = [rootPid];
-  while (pending.length) {
-    const pid = pending.pop();
-    total += ticks.get(pid) || 0;
-    pending.push(...(children.get(pid) || []));
-  }
-  return total;
-}
-
 async function api(method, apiPath, body, token) {
   const res = await fetch(`${SERVICE_ORIGIN}/api${apiPath}`, {
     method, headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
@@ -67,9 +30,9 @@ async function launch(program, args, wantedUrl, prepare) {
     // DevTools is let go before the quiet minute, so that it wakes nothing up.
     page.close();
     await sleep(3000);
-    const before = treeTicks(child.pid);
+    const before = treeTicks(processTree(child.pid));
     await sleep(seconds * 1000);
-    return ((treeTicks(child.pid) - before) / TICKS / seconds) * 100;
+    return ((treeTicks(processTree(child.pid)) - before) / TICKS_PER_SECOND / seconds) * 100;
   } finally {
     child.kill('SIGTERM');
     await new Promise((resolve) => child.once('exit', resolve));

@@ -14,5 +14,9 @@ int main(int argc, char** argv)
     view.setHtml(field ? QStringLiteral("<!doctype html><html><body><input autofocus></body></html>")
                        : QStringLiteral("<!doctype html><html><body><p>Входим...</p></body></html>"));
     view.show();
+    // The program activates its window once its page has loaded; so does the floor, so that a
+    // blinking caret costs both the same.
+    if (field)
+        QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&view] { view.activateWindow(); });
     return QApplication::exec();
 }

@@ -18,7 +18,7 @@ const EmbeddedAsset* exactEntry(AssetTable table, std::string_view key)
 
 AssetResponse notFound(std::string_view path)
 {
-    return {404, "text/plain", "asset not found: " + std::string(path)};
+    return {404, "text/plain", "asset not found: " + std::string(path), {}};
 }
 
 }
@@ -58,11 +58,11 @@ AssetResponse answerFor(const EmbeddedAsset& entry)
 {
     auto bytes = brotliDecode(entry.compressed, entry.compressedSize, entry.originalSize);
     if (!bytes)
-        return {500, "text/plain", "corrupt embedded asset: " + std::string(entry.path)};
+        return {500, "text/plain", "corrupt embedded asset: " + std::string(entry.path), {}};
     // The type follows the entry actually served, so a fallback to the document is never
     // labelled by the extension of the path that was asked for.
     const auto type = contentTypeFor(entry.path, *bytes);
-    return {200, std::string(type), std::move(*bytes)};
+    return {200, std::string(type), std::move(*bytes), std::string(entry.entityTag)};
 }
 
 }

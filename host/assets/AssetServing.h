@@ -11,6 +11,7 @@ struct AssetResponse {
     int status = 200;
     std::string contentType;
     std::string body;
+    std::string entityTag;  // empty when the answer must not be kept
 };
 
 // The request target's path reduced to a table path without its leading "/": query and fragment

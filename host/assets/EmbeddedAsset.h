@@ -12,6 +12,7 @@ struct EmbeddedAsset {
     const unsigned char* compressed;
     std::size_t compressedSize;
     std::size_t originalSize;
+    std::string_view entityTag;     // names this content (see EntityTag.h); empty: never cached
 };
 
 using AssetTable = std::span<const EmbeddedAsset>;

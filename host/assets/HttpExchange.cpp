@@ -32,6 +32,7 @@ std::string_view reasonFor(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
@@ -111,6 +112,9 @@ std::optional<RequestHead> parseRequestHead(std::string_view head)
             request.hasBody = request.hasBody || value.find_first_not_of('0') != std::string_view::npos;
         } else if (equalsIgnoringCase(name, "transfer-encoding")) {
             request.hasBody = true;
+        } else if (equalsIgnoringCase(name, "if-none-match")) {
+            // Repeated fields are one list.
+            request.ifNoneMatch += (request.ifNoneMatch.empty() ? "" : ", ") + std::string(value);
         }
     }
     if (firstLine || !sawHost)
@@ -125,6 +129,20 @@ bool isAppHost(std::string_view hostHeader, std::string_view appHost)
     return equalsIgnoringCase(hostHeader, appHost);
 }
 
+namespace {
+
+void appendCaching(std::string& out, const AssetResponse& response)
+{
+    if (response.entityTag.empty()) {
+        out += "Cache-Control: no-store\r\n";
+    } else {
+        out += "Cache-Control: no-cache\r\n";
+        out += "ETag: \"" + response.entityTag + "\"\r\n";
+    }
+}
+
+}
+
 std::string assetResponseBytes(const AssetResponse& response, std::string_view allowOrigin, bool includeBody, bool keepAlive)
 {
     std::string out;
@@ -132,11 +150,41 @@ std::string assetResponseBytes(const AssetResponse& response, std::string_view a
     out += "HTTP/1.1 " + std::to_string(response.status) + " " + std::string(reasonFor(response.status)) + "\r\n";
     out += "Content-Type: " + response.contentType + "\r\n";
     out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    appendCaching(out, response);
     out += "Access-Control-Allow-Origin: " + std::string(allowOrigin) + "\r\n";
     out += "X-Content-Type-Options: nosniff\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (includeBody)
         out += response.body;
+    return out;
+}
+
+bool namesEntityTag(std::string_view ifNoneMatch, std::string_view entityTag)
+{
+    if (entityTag.empty())
+        return false;
+    while (!ifNoneMatch.empty()) {
+        const auto comma = ifNoneMatch.find(',');
+        auto item = trim(ifNoneMatch.substr(0, comma));
+        ifNoneMatch.remove_prefix(comma == std::string_view::npos ? ifNoneMatch.size() : comma + 1);
+        if (item == "*")
+            return true;
+        if (item.starts_with("W/"))
+            item.remove_prefix(2);
+        if (item.size() == entityTag.size() + 2 && item.front() == '"' && item.back() == '"' &&
+            item.substr(1, entityTag.size()) == entityTag)
+            return true;
+    }
+    return false;
+}
+
+std::string notModifiedBytes(const AssetResponse& response, std::string_view allowOrigin, bool keepAlive)
+{
+    std::string out = "HTTP/1.1 304 Not Modified\r\n";
+    appendCaching(out, response);
+    out += "Access-Control-Allow-Origin: " + std::string(allowOrigin) + "\r\n";
+    out += "X-Content-Type-Options: nosniff\r\n";
+    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     return out;
 }
 

@@ -15,6 +15,7 @@ struct RequestHead {
     std::string host;
     bool keepAlive = true;
     bool hasBody = false;  // a Content-Length other than 0, or a Transfer-Encoding
+    std::string ifNoneMatch;  // the entity tags of the copies the client holds, as sent
 };
 
 // Where the first request head in the bytes received so far ends.
@@ -36,8 +37,17 @@ std::optional<RequestHead> parseRequestHead(std::string_view head);
 // Everything else is refused, so other local programs and rebound names cannot read the assets.
 bool isAppHost(std::string_view hostHeader, std::string_view appHost);
 
-// The response bytes for an asset; the body is left out for HEAD requests.
+// The response bytes for an asset; the body is left out for HEAD requests. An answer with an entity
+// tag may be kept by the client but must be revalidated before each use; one without must not be
+// kept at all.
 std::string assetResponseBytes(const AssetResponse& response, std::string_view allowOrigin, bool includeBody, bool keepAlive);
+
+// True when an If-None-Match value names the entity tag, so the client's copy is current ("*", or
+// the tag in a comma-separated list, weak or strong, as the header's weak comparison has it).
+bool namesEntityTag(std::string_view ifNoneMatch, std::string_view entityTag);
+
+// The 304 answer telling the client to use its copy.
+std::string notModifiedBytes(const AssetResponse& response, std::string_view allowOrigin, bool keepAlive);
 
 // A short plain-text refusal that closes the connection.
 std::string refusalBytes(int status, std::string_view reason);

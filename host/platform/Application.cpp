@@ -7,6 +7,7 @@
 #include "credentials/RefreshTokenBridge.h"
 #include "platform/AssetServer.h"
 #include "platform/BridgeObject.h"
+#include "platform/SceneRenderer.h"
 #include "platform/TerminationSignals.h"
 #include "platform/WindowCommands.h"
 #include "update/ProgramImage.h"
@@ -121,6 +122,7 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
     QApplication::setApplicationVersion(fromView(app::kVersion));
     QGuiApplication::setDesktopFileName(fromView(app::kAppIdentifier));
     TerminationSignals terminationSignals;
+    chooseSceneRenderer();
 
     AssetServer assets(configuration.assets);
     assets.listen();

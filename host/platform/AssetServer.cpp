@@ -159,7 +159,10 @@ void AssetServer::serve(QTcpSocket* socket)
         if (head->hasBody)
             return answer(socket, connection, assets::refusalBytes(400, "requests with a body are not accepted"), false);
         const auto response = assets_.serve(head->target);
-        answer(socket, connection, assets::assetResponseBytes(*response, app::kAppOrigin, head->method == "GET", head->keepAlive),
+        const bool current = response->status == 200 && assets::namesEntityTag(head->ifNoneMatch, response->entityTag);
+        answer(socket, connection,
+            current ? assets::notModifiedBytes(*response, app::kAppOrigin, head->keepAlive)
+                    : assets::assetResponseBytes(*response, app::kAppOrigin, head->method == "GET", head->keepAlive),
             head->keepAlive);
         if (!head->keepAlive)
             return;

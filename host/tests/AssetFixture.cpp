@@ -1,5 +1,7 @@
 #include "AssetFixture.h"
 
+#include "assets/EntityTag.h"
+
 #include <brotli/encode.h>
 
 #include <stdexcept>
@@ -17,7 +19,8 @@ AssetFixture::AssetFixture(const std::vector<std::pair<std::string, std::string>
         packed.resize(size);
         const auto& keptPath = storage_.emplace_back(path);
         const auto& keptBytes = storage_.emplace_back(std::move(packed));
-        entries_.push_back({keptPath, reinterpret_cast<const unsigned char*>(keptBytes.data()), keptBytes.size(), bytes.size()});
+        const auto& keptTag = storage_.emplace_back(assets::entityTagOf(bytes));
+        entries_.push_back({keptPath, reinterpret_cast<const unsigned char*>(keptBytes.data()), keptBytes.size(), bytes.size(), keptTag});
     }
 }
 

@@ -16,7 +16,7 @@ public:
     assets::AssetTable table() const { return entries_; }
 
 private:
-    std::deque<std::string> storage_;
+    std::deque<std::string> storage_;  // paths, compressed bytes and tags the entries point into
     std::vector<assets::EmbeddedAsset> entries_;
 };
 

@@ -82,6 +82,26 @@ protected:
 
 }
 
+TEST_F(Server, ACopyTheClientHoldsIsRevalidatedWithoutItsBytes)
+{
+    const auto first = exchange("GET /assets/tovik.wasm HTTP/1.1\r\nHost: tovik.localhost\r\nConnection: close\r\n\r\n");
+    const auto tagAt = first.indexOf("ETag: ");
+    ASSERT_GE(tagAt, 0) << first.left(300).toStdString();
+    const auto tag = first.mid(tagAt + 6, first.indexOf("\r\n", tagAt) - tagAt - 6);
+
+    const auto again = exchange("GET /assets/tovik.wasm HTTP/1.1\r\nHost: tovik.localhost\r\nIf-None-Match: " + tag +
+        "\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(again.startsWith("HTTP/1.1 304 Not Modified\r\n")) << again.left(200).toStdString();
+    EXPECT_TRUE(again.endsWith("\r\n\r\n"));
+    EXPECT_LT(again.size(), 400);
+
+    // Another file's tag gets the whole answer.
+    const auto other = exchange("GET /notes.txt HTTP/1.1\r\nHost: tovik.localhost\r\nIf-None-Match: " + tag +
+        "\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(other.startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(other.endsWith("plain"));
+}
+
 TEST_F(Server, AClientThatPipelinesAndNeverReadsHoldsAboutOneAnswer)
 {
     auto greedy = connectClient(false);

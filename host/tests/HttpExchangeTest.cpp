@@ -77,3 +77,41 @@ TEST(HttpExchange, AnswerCarriesTypeLengthAndTheAppOriginWithoutAPolicy)
     EXPECT_TRUE(head.ends_with("\r\n\r\n"));
     EXPECT_NE(head.find("Content-Length: 9\r\n"), std::string::npos);
 }
+
+TEST(HttpExchange, TaggedAnswersAreKeptButRevalidatedAndOthersAreNeverKept)
+{
+    const auto tagged = assetResponseBytes({200, "text/html", "x", "0123abcd"}, "http://tovik.localhost", true, true);
+    EXPECT_NE(tagged.find("Cache-Control: no-cache\r\n"), std::string::npos);
+    EXPECT_NE(tagged.find("ETag: \"0123abcd\"\r\n"), std::string::npos);
+    const auto untagged = assetResponseBytes({404, "text/plain", "asset not found: x"}, "http://tovik.localhost", true, true);
+    EXPECT_NE(untagged.find("Cache-Control: no-store\r\n"), std::string::npos);
+    EXPECT_EQ(untagged.find("ETag"), std::string::npos);
+
+    const auto current = notModifiedBytes({200, "text/html", "x", "0123abcd"}, "http://tovik.localhost", true);
+    EXPECT_TRUE(current.starts_with("HTTP/1.1 304 Not Modified\r\n"));
+    EXPECT_NE(current.find("ETag: \"0123abcd\"\r\n"), std::string::npos);
+    EXPECT_EQ(current.find("Content-Length"), std::string::npos);
+    EXPECT_TRUE(current.ends_with("\r\n\r\n"));
+
+    const struct {
+        const char* ifNoneMatch;
+        const char* tag;
+        bool current;
+    } cases[] = {
+        {"\"0123abcd\"", "0123abcd", true},
+        {"W/\"0123abcd\"", "0123abcd", true},
+        {"\"old\", \"0123abcd\"", "0123abcd", true},
+        {"*", "0123abcd", true},
+        {"\"0123abcd\"", "", false},  // an untagged answer is never current
+        {"\"0123abcde\"", "0123abcd", false},
+        {"0123abcd", "0123abcd", false},  // unquoted is not a tag
+        {"\"0123abcd", "0123abcd", false},
+        {"", "0123abcd", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(namesEntityTag(c.ifNoneMatch, c.tag), c.current) << c.ifNoneMatch << " / " << c.tag;
+
+    const auto head = parseRequestHead("GET / HTTP/1.1\r\nHost: h\r\nIf-None-Match: \"a\"\r\nif-none-match: \"b\"\r\n\r\n");
+    ASSERT_TRUE(head);
+    EXPECT_TRUE(namesEntityTag(head->ifNoneMatch, "b"));
+}

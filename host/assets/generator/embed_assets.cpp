@@ -1,6 +1,8 @@
 // Build-time tool: compresses every file under the interface's build output with brotli and writes
 // a C++ source holding the table. It rewrites its output only when the inputs changed, so the
 // program relinks only when the interface did.
+#include "assets/EntityTag.h"
+
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -102,7 +104,7 @@ std::string generate(const std::vector<Input>& inputs)
             out << (k % 24 == 0 ? "\n" : "") << static_cast<unsigned>(static_cast<unsigned char>(packed[k])) << ',';
         out << "\n};\n";
         table << "    {\"" << escapeKey(inputs[i].key) << "\", asset" << i << ", sizeof asset" << i << ", "
-              << original.size() << "u},\n";
+              << original.size() << "u, \"" << tovik::assets::entityTagOf(original) << "\"},\n";
     }
     out << "\n}\n\nnamespace tovik::assets {\n\n";
     if (inputs.empty()) {
@@ -138,7 +140,7 @@ int main(int argc, char** argv)
         }
         // Compressing at the highest quality takes seconds; skip it when no file changed.
         std::ostringstream stamp;
-        stamp << "brotli quality " << kQuality << " window " << BROTLI_DEFAULT_WINDOW << '\n';
+        stamp << "brotli quality " << kQuality << " window " << BROTLI_DEFAULT_WINDOW << ", entity tags\n";
         for (const auto& in : inputs)
             stamp << in.key << '\t' << in.size << '\t' << in.mtime << '\n';
         const auto stampPath = fs::path(output.string() + ".inputs");

@@ -1,10 +1,14 @@
-// The cost of one asset request (lookup + brotli decode) for every embedded asset.
+// What one asset request costs the loopback server, for every embedded asset: the first request of a
+// run (lookup, brotli decode, answer bytes), every later one (the kept answer's bytes), and a
+// revalidation by a client that holds the current copy (entity tag compared, a 304 without decoding).
+#include "assets/AssetCache.h"
 #include "assets/AssetServing.h"
+#include "assets/HttpExchange.h"
 #include "assets/ServingMemory.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <time.h>
 
@@ -19,37 +23,52 @@ double threadCpuMicros()
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
+// CPU microseconds per call, repeated until at least 200 ms have passed.
+double cpuPerCall(const std::function<void()>& request)
+{
+    using Clock = std::chrono::steady_clock;
+    long iterations = 0;
+    const auto start = Clock::now();
+    const auto cpuStart = threadCpuMicros();
+    do {
+        request();
+        ++iterations;
+    } while (Clock::now() - start < std::chrono::milliseconds(200) || iterations < 5);
+    return (threadCpuMicros() - cpuStart) / static_cast<double>(iterations);
+}
+
+constexpr std::string_view kOrigin = "http://tovik.localhost";
+
 }
 
 int main()
 {
-    using Clock = std::chrono::steady_clock;
     tovik::assets::keepServingBuffersMapped();  // as the program does at start-up
     const auto table = tovik::assets::embeddedAssets();
-    std::printf("%-28s %10s %10s %14s %14s %8s\n", "asset", "stored B", "served B", "wall us/req", "cpu us/req", "target");
+    std::printf("%-28s %10s %10s %12s %12s %12s %8s\n", "asset", "stored B", "served B", "first us", "again us", "304 us",
+        "target");
     bool allMet = true;
     for (const auto& entry : table) {
         const std::string target(entry.path);
-        std::size_t served = 0;
-        // Repeat until at least 200 ms have passed, so small assets are timed over many requests.
-        long iterations = 0;
-        const auto start = Clock::now();
-        const auto cpuStart = threadCpuMicros();
-        auto elapsed = Clock::duration::zero();
-        do {
-            const auto response = tovik::assets::serveAsset(table, target);
-            served = response.body.size();
-            ++iterations;
-            elapsed = Clock::now() - start;
-        } while (elapsed < std::chrono::milliseconds(200) || iterations < 5);
-        const double cpu = (threadCpuMicros() - cpuStart) / static_cast<double>(iterations);
-        const double micros = std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(iterations);
-        const bool applies = entry.originalSize < 1024 * 1024;
-        const bool met = !applies || cpu < 1000.0;
+        std::size_t sent = 0;
+        const double first = cpuPerCall([&] {
+            sent = tovik::assets::assetResponseBytes(tovik::assets::serveAsset(table, target), kOrigin, true, true).size();
+        });
+        tovik::assets::AssetCache cache(table);
+        cache.serve(target);
+        const double again = cpuPerCall([&] { sent = tovik::assets::assetResponseBytes(*cache.serve(target), kOrigin, true, true).size(); });
+        const std::string ifNoneMatch = "\"" + std::string(entry.entityTag) + "\"";
+        const double revalidated = cpuPerCall([&] {
+            const auto tag = cache.entityTagFor(target);
+            if (tovik::assets::namesEntityTag(ifNoneMatch, tag))
+                sent = tovik::assets::notModifiedBytes(tag, kOrigin, true).size();
+        });
+        const bool met = again < 1000.0 && revalidated < 1000.0;
         allMet = allMet && met;
-        std::printf("%-28s %10zu %10zu %14.1f %14.1f %8s\n", target.c_str(), entry.compressedSize, served, micros, cpu,
-            applies ? (met ? "< 1 ms" : "MISSED") : "n/a");
+        std::printf("%-28s %10zu %10zu %12.1f %12.1f %12.1f %8s\n", target.c_str(), entry.compressedSize, entry.originalSize,
+            first, again, revalidated, met ? "< 1 ms" : "MISSED");
     }
-    std::printf("every asset under 1 MB answered in under 1 ms of CPU time: %s\n", allMet ? "yes" : "no");
+    std::printf("CPU time per request; the first request of an asset in a run decodes it once.\n");
+    std::printf("every request after the first, and every revalidation, under 1 ms: %s\n", allMet ? "yes" : "no");
     return 0;
 }

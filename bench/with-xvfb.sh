@@ -4,7 +4,7 @@
 # Usage: bench/with-xvfb.sh command [args...]
 set -euo pipefail
 scratch=$(mktemp -d /tmp/tovik-bench.XXXXXX)
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true; rm -rf "$scratch"' EXIT
 trap 'exit 1' INT TERM HUP  # so the clean-up above also runs when interrupted
@@ -13,4 +13,5 @@ for _ in $(seq 1 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$scratch/display")"
 # The display number can be written before the server takes connections on a busy machine.
 for _ in $(seq 1 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+xwininfo -root >/dev/null 2>&1 || { echo "Xvfb on $DISPLAY takes no connections:" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
 "$@"

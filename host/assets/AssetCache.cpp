@@ -13,4 +13,10 @@ std::shared_ptr<const AssetResponse> AssetCache::serve(std::string_view target)
     return answer;
 }
 
+std::string_view AssetCache::entityTagFor(std::string_view target) const
+{
+    const auto* entry = findAsset(table_, requestedAssetPath(target));
+    return entry ? entry->entityTag : std::string_view();
+}
+
 }

@@ -18,6 +18,10 @@ public:
     // The answer for a request target, by the rules of serveAsset.
     std::shared_ptr<const AssetResponse> serve(std::string_view target);
 
+    // The entity tag of the entry a request target resolves to, read without decompressing it, so
+    // that a client holding the current copy costs no decoding; empty when nothing is found.
+    std::string_view entityTagFor(std::string_view target) const;
+
 private:
     AssetTable table_;
     std::map<const EmbeddedAsset*, std::shared_ptr<const AssetResponse>> answers_;

@@ -131,13 +131,13 @@ bool isAppHost(std::string_view hostHeader, std::string_view appHost)
 
 namespace {
 
-void appendCaching(std::string& out, const AssetResponse& response)
+void appendCaching(std::string& out, std::string_view entityTag)
 {
-    if (response.entityTag.empty()) {
+    if (entityTag.empty()) {
         out += "Cache-Control: no-store\r\n";
     } else {
         out += "Cache-Control: no-cache\r\n";
-        out += "ETag: \"" + response.entityTag + "\"\r\n";
+        out += "ETag: \"" + std::string(entityTag) + "\"\r\n";
     }
 }
 
@@ -150,7 +150,7 @@ std::string assetResponseBytes(const AssetResponse& response, std::string_view a
     out += "HTTP/1.1 " + std::to_string(response.status) + " " + std::string(reasonFor(response.status)) + "\r\n";
     out += "Content-Type: " + response.contentType + "\r\n";
     out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-    appendCaching(out, response);
+    appendCaching(out, response.entityTag);
     out += "Access-Control-Allow-Origin: " + std::string(allowOrigin) + "\r\n";
     out += "X-Content-Type-Options: nosniff\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
@@ -178,10 +178,10 @@ bool namesEntityTag(std::string_view ifNoneMatch, std::string_view entityTag)
     return false;
 }
 
-std::string notModifiedBytes(const AssetResponse& response, std::string_view allowOrigin, bool keepAlive)
+std::string notModifiedBytes(std::string_view entityTag, std::string_view allowOrigin, bool keepAlive)
 {
     std::string out = "HTTP/1.1 304 Not Modified\r\n";
-    appendCaching(out, response);
+    appendCaching(out, entityTag);
     out += "Access-Control-Allow-Origin: " + std::string(allowOrigin) + "\r\n";
     out += "X-Content-Type-Options: nosniff\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";

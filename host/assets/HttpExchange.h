@@ -46,8 +46,8 @@ std::string assetResponseBytes(const AssetResponse& response, std::string_view a
 // the tag in a comma-separated list, weak or strong, as the header's weak comparison has it).
 bool namesEntityTag(std::string_view ifNoneMatch, std::string_view entityTag);
 
-// The 304 answer telling the client to use its copy.
-std::string notModifiedBytes(const AssetResponse& response, std::string_view allowOrigin, bool keepAlive);
+// The 304 answer telling the client to use its copy of the answer with this entity tag.
+std::string notModifiedBytes(std::string_view entityTag, std::string_view allowOrigin, bool keepAlive);
 
 // A short plain-text refusal that closes the connection.
 std::string refusalBytes(int status, std::string_view reason);

@@ -158,12 +158,13 @@ void AssetServer::serve(QTcpSocket* socket)
         // What follows a body would be read as the next request; there is nothing to send one for.
         if (head->hasBody)
             return answer(socket, connection, assets::refusalBytes(400, "requests with a body are not accepted"), false);
-        const auto response = assets_.serve(head->target);
-        const bool current = response->status == 200 && assets::namesEntityTag(head->ifNoneMatch, response->entityTag);
-        answer(socket, connection,
-            current ? assets::notModifiedBytes(*response, app::kAppOrigin, head->keepAlive)
-                    : assets::assetResponseBytes(*response, app::kAppOrigin, head->method == "GET", head->keepAlive),
-            head->keepAlive);
+        if (const auto tag = assets_.entityTagFor(head->target); assets::namesEntityTag(head->ifNoneMatch, tag)) {
+            answer(socket, connection, assets::notModifiedBytes(tag, app::kAppOrigin, head->keepAlive), head->keepAlive);
+        } else {
+            const auto response = assets_.serve(head->target);
+            answer(socket, connection, assets::assetResponseBytes(*response, app::kAppOrigin, head->method == "GET", head->keepAlive),
+                head->keepAlive);
+        }
         if (!head->keepAlive)
             return;
     }

@@ -1,6 +1,7 @@
 // The loopback asset server as a hostile local process meets it: pipelining without reading,
 // idle and half-sent connections, oversized and malformed heads, bodies.
 #include "AssetFixture.h"
+#include "assets/EntityTag.h"
 #include "platform/AssetServer.h"
 
 #include <QCoreApplication>
@@ -130,7 +131,9 @@ TEST_F(Server, PipelinedRequestsOfAReadingClientAreAllAnswered)
     EXPECT_EQ(client->received.count("HTTP/1.1 200 OK\r\n"), 21);
     EXPECT_EQ(client->received.size(), client->received.lastIndexOf("\r\n\r\n") + 4);  // HEAD: no body
     // Unknown kinds are bytes, never a page, and no answer is sniffed.
-    EXPECT_TRUE(client->received.endsWith("Content-Type: application/octet-stream\r\nContent-Length: 5\r\n"
+    const auto tag = tovik::assets::entityTagOf("plain");
+    EXPECT_TRUE(client->received.endsWith(QByteArray("Content-Type: application/octet-stream\r\nContent-Length: 5\r\n"
+                                                     "Cache-Control: no-cache\r\nETag: \"") + tag.c_str() + "\"\r\n"
                                           "Access-Control-Allow-Origin: http://tovik.localhost\r\n"
                                           "X-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n"));
 }

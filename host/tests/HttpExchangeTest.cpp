@@ -87,7 +87,7 @@ TEST(HttpExchange, TaggedAnswersAreKeptButRevalidatedAndOthersAreNeverKept)
     EXPECT_NE(untagged.find("Cache-Control: no-store\r\n"), std::string::npos);
     EXPECT_EQ(untagged.find("ETag"), std::string::npos);
 
-    const auto current = notModifiedBytes({200, "text/html", "x", "0123abcd"}, "http://tovik.localhost", true);
+    const auto current = notModifiedBytes("0123abcd", "http://tovik.localhost", true);
     EXPECT_TRUE(current.starts_with("HTTP/1.1 304 Not Modified\r\n"));
     EXPECT_NE(current.find("ETag: \"0123abcd\"\r\n"), std::string::npos);
     EXPECT_EQ(current.find("Content-Length"), std::string::npos);

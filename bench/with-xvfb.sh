@@ -14,4 +14,7 @@ export DISPLAY=":$(head -n1 "$scratch/display")"
 # The display number can be written before the server takes connections on a busy machine.
 for _ in $(seq 1 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 xwininfo -root >/dev/null 2>&1 || { echo "Xvfb on $DISPLAY takes no connections:" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
-"$@"
+status=0
+"$@" || status=$?
+if [ $status -ne 0 ] || ! kill -0 $xvfb 2>/dev/null; then echo "Xvfb on $DISPLAY said:" >&2; cat "$scratch/xvfb.log" >&2; fi
+exit $status

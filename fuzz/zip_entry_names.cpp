@@ -141,7 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (refusable && (std::holds_alternative<fs::path>(extracted) || !fs::is_empty(folder)))
         __builtin_trap();  // refused whole, before anything is written
     if (const auto* installer = std::get_if<fs::path>(&extracted)) {
-        const auto extension = installer->extension();
+        // The text after the last dot counts, as for a file named ".exe".
+        const auto name = installer->filename().string();
+        const auto extension = name.substr(std::min(name.rfind('.'), name.size()));
         if (!isInside(*installer, folder) || !fs::is_regular_file(*installer) || (extension != ".exe" && extension != ".msi"))
             __builtin_trap();
     }

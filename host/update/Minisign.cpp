@@ -43,7 +43,10 @@ bool sodiumReady()
 
 std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text)
 {
-    if (!sodiumReady())
+    // libsodium 1.0.18 reads every byte from 0x80 up as a base64 digit, so the alphabet is
+    // checked here.
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+    if (!sodiumReady() || text.find_first_not_of(alphabet) != std::string_view::npos)
         return std::nullopt;
     std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
     std::size_t length = 0;

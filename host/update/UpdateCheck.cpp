@@ -117,9 +117,10 @@ CheckOutcome checkForUpdate(const UpdateSettings& settings, const CheckOptions& 
             return std::optional<PendingUpdate>{};
         if (status < 200 || status > 299)
             continue;
-        raw = json::parse(body, nullptr, false);
-        if (raw.is_discarded())
-            return "the update endpoint " + request.url + " did not answer JSON";
+        auto parsed = parseManifestText(body);
+        if (auto* failure = std::get_if<std::string>(&parsed))
+            return "the update endpoint " + request.url + " " + *failure;
+        raw = std::get<json>(std::move(parsed));
         auto read = readManifest(raw);
         if (auto* failure = std::get_if<std::string>(&read)) {
             lastError = "could not read the update manifest: " + *failure;

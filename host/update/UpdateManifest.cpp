@@ -94,6 +94,26 @@ bool isRfc3339DateTime(std::string_view t)
     return false;
 }
 
+std::variant<json, std::string> parseManifestText(std::string_view body)
+{
+    // The library's parser keeps its own stack of open levels, so it reads any nesting safely;
+    // levels past the limit are dropped as they are read and the answer is refused afterwards.
+    bool tooDeep = false;
+    json document = json::parse(
+        body,
+        [&tooDeep](int depth, json::parse_event_t event, json&) {
+            if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) && depth >= kMaxManifestDepth)
+                tooDeep = true;
+            return !tooDeep;
+        },
+        false);
+    if (document.is_discarded())
+        return std::string("did not answer JSON");
+    if (tooDeep)
+        return "answered JSON nested deeper than " + std::to_string(kMaxManifestDepth) + " levels";
+    return document;
+}
+
 std::variant<UpdateManifest, std::string> readManifest(const json& document)
 {
     if (!document.is_object())

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace tovik::update {
@@ -26,6 +27,15 @@ struct UpdateManifest {
     std::optional<std::map<std::string, ManifestPlatformEntry>> platforms;
     std::optional<ManifestPlatformEntry> everyPlatform;
 };
+
+// The deepest nesting an endpoint's answer may have. A manifest nests three levels; the whole
+// document is handed on to the page, and copying or writing a JSON value takes a level of the
+// stack for each level of nesting, so a body of a million brackets would otherwise end the program.
+inline constexpr int kMaxManifestDepth = 64;
+
+// The endpoint's answer read as JSON, or why it cannot be: "did not answer JSON", or "answered
+// JSON nested deeper than 64 levels".
+std::variant<nlohmann::json, std::string> parseManifestText(std::string_view body);
 
 // The manifest, or the reason it cannot be read. "name" stands for "version"; leading "v"s are
 // dropped; "pub_date" must be RFC 3339; without "platforms", "url" and "signature" are required.

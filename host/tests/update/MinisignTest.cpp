@@ -89,3 +89,16 @@ TEST(MinisignKeyFiles, TheDevelopmentKeyIsTheBuiltInDefaultAndItsSecretHalfSigns
     EXPECT_EQ(development.publicKeyBase64(), TOVIK_DEFAULT_UPDATE_PUBLIC_KEY);
     EXPECT_EQ(verifyMinisign(readBytes(file), development.sign(file), TOVIK_DEFAULT_UPDATE_PUBLIC_KEY), std::nullopt);
 }
+
+TEST(MinisignBase64, ReadsOnlyCanonicalStandardBase64)
+{
+    EXPECT_EQ(decodeBase64("QUJDRA=="), (std::vector<std::uint8_t>{'A', 'B', 'C', 'D'}));
+    EXPECT_EQ(decodeBase64(""), std::vector<std::uint8_t>{});
+    // "\xbb" and every other byte from 0x80 up were once read as digits.
+    for (const char* bad : {"QUJ\x80", "QUJ\xbb", "QUJ\xff", "QUJDRA=", "QUJDRB==", "QUJD RA==", "QUJD-A==", "QUJDRA==\n"})
+        EXPECT_EQ(decodeBase64(bad), std::nullopt) << bad;
+    // A key line with its last digit swapped for such a byte is no key.
+    const auto key = readMinisignPublicKey("untrusted comment: k\nRWSUq84tq6oiW3J4NOm8D+6R+coFhx6xBlIs4HgRStL+cnEnTGbdEeH\xd1\n");
+    ASSERT_TRUE(std::holds_alternative<std::string>(key));
+    EXPECT_EQ(std::get<std::string>(key), "the public key line is not a base64 minisign key");
+}

@@ -103,6 +103,9 @@ TEST(UpdateCheck, FollowsTheStatusRulesAcrossEndpoints)
     server.answer("/broken", {500, "oops"});
     server.answer("/text", {200, "<html>not json</html>"});
     server.answer("/invalid", manifest({{"version", "soon"}}));
+    // Valid JSON whose copy for the page would once have exhausted the stack.
+    server.answer("/deep", {200, R"({"version":"0.2.0","url":"u","signature":"s","x":)" + std::string(1'000'000, '[') +
+        std::string(1'000'000, ']') + "}"});
     const std::string unreachable = "http://127.0.0.1:1/latest.json";
 
     struct Case {
@@ -117,6 +120,8 @@ TEST(UpdateCheck, FollowsTheStatusRulesAcrossEndpoints)
         {"500 then an offer", {server.url("/broken"), server.url("/offer")}, "offered 0.2.0 from second", 2},
         {"404 then an offer", {server.url("/missing"), server.url("/offer")}, "offered 0.2.0 from second", 2},
         {"not JSON ends the check", {server.url("/text"), server.url("/offer")}, "failed: the update endpoint " + server.url("/text") + " did not answer JSON", 1},
+        {"nesting past the limit ends the check", {server.url("/deep"), server.url("/offer")},
+            "failed: the update endpoint " + server.url("/deep") + " answered JSON nested deeper than 64 levels", 1},
         {"invalid manifest then an offer", {server.url("/invalid"), server.url("/offer")}, "offered 0.2.0 from second", 2},
         {"invalid manifest alone", {server.url("/invalid"), server.url("/broken")}, "failed: could not read the update manifest: \"soon\" is not a semantic version", 2},
         {"transport failure then an offer", {unreachable, server.url("/offer")}, "offered 0.2.0 from second", 1},

@@ -111,3 +111,21 @@ TEST(UpdateManifest, TriesThePlatformKeysInOrder)
     auto everywhere = choosePlatform(std::get<UpdateManifest>(readManifest({{"version", "0.2.0"}, {"url", "all"}, {"signature", "s"}})), keys);
     EXPECT_EQ(std::get<ManifestPlatformEntry>(everywhere).url, "all");
 }
+
+TEST(UpdateManifest, ReadsTheAnswerAsJsonUpToItsNestingLimit)
+{
+    const auto nested = [](int levels) {
+        return R"({"version":"0.2.0","url":"u","signature":"s","x":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+    };
+    const auto outcome = [](const std::string& body) {
+        auto parsed = parseManifestText(body);
+        return std::holds_alternative<json>(parsed) ? "read " + std::get<json>(parsed).at("version").get<std::string>()
+                                                   : std::get<std::string>(parsed);
+    };
+    EXPECT_EQ(outcome(nested(kMaxManifestDepth)), "read 0.2.0");
+    EXPECT_EQ(outcome(nested(kMaxManifestDepth + 1)), "answered JSON nested deeper than 64 levels");
+    EXPECT_EQ(outcome(nested(1'000'000)), "answered JSON nested deeper than 64 levels");
+    EXPECT_EQ(outcome(nested(1'000'000).substr(1)), "did not answer JSON");
+    EXPECT_EQ(outcome("<html>not json</html>"), "did not answer JSON");
+    EXPECT_EQ(outcome(""), "did not answer JSON");
+}

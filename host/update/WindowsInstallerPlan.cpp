@@ -5,18 +5,6 @@
 
 namespace tovik::update {
 
-namespace {
-
-InstallerLaunch launchFor(const std::filesystem::path& installer, InstallMode mode,
-    const std::vector<std::string>& programArguments, const char* systemRoot)
-{
-    if (installer.extension() == ".msi")
-        return {msiexecPath(systemRoot), msiexecArguments(installer.string(), mode, programArguments)};
-    return {installer, nsisArguments(mode, programArguments)};
-}
-
-}
-
 std::variant<InstallerLaunch, std::string> prepareWindowsInstaller(std::span<const std::uint8_t> bytes, InstallMode mode,
     const std::vector<std::string>& programArguments, const char* systemRoot)
 {
@@ -32,12 +20,12 @@ std::variant<InstallerLaunch, std::string> prepareWindowsInstaller(std::span<con
         auto extracted = extractInstaller(bytes, directory);
         if (auto* failure = std::get_if<std::string>(&extracted))
             return *failure;
-        return launchFor(std::get<std::filesystem::path>(extracted), mode, programArguments, systemRoot);
+        return installerLaunch(std::get<std::filesystem::path>(extracted), mode, programArguments, systemRoot);
     }
     const auto installer = directory / (format == InstallerFormat::Executable ? "tovik-setup.exe" : "tovik-setup.msi");
     if (auto failure = writeNewFile(installer, bytes))
         return *failure;
-    return launchFor(installer, mode, programArguments, systemRoot);
+    return installerLaunch(installer, mode, programArguments, systemRoot);
 }
 
 }

@@ -1,21 +1,14 @@
 #pragma once
 
-#include "update/InstallerFormat.h"
+#include "update/InstallerLaunch.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace tovik::update {
-
-// The program to start and its arguments, joined as the Windows shell receives them.
-struct InstallerLaunch {
-    std::filesystem::path program;
-    std::vector<std::string> arguments;
-};
 
 // Puts a verified Windows installer on disk and builds its command line: a ZIP archive is
 // extracted and its first .exe or .msi taken, an executable is written as .exe, a compound file

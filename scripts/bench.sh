@@ -8,3 +8,4 @@ if [ -x bench/run-realtime.sh ]; then
   bench/run-realtime.sh
 fi
 bench/run-conversation.sh
+NODE_PATH=/usr/share/nodejs node bench/conversation/soak.js

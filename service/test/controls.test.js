@@ -60,9 +60,19 @@ test('a user can be sent any event, and all of their sockets can be dropped', as
   assert.deepEqual(await nextEvent(a2, 'call:declined'), { by: 'Тест' });
   assert.deepEqual(await receivedOf(b, 'call:declined'), []);
 
-  const closed = [a1, a2].map((s) => new Promise((resolve) => s.once('disconnect', resolve)));
-  assert.deepEqual((await control('/drop-sockets', { userId: anna.id })).body, { dropped: 2 });
-  await Promise.all(closed);
+  // Closing only the connections looks like a network failure to the client, which reconnects
+  // (a2 is not allowed to).
+  const lost = [a1, a2].map((s) => new Promise((resolve) => s.once('disconnect', resolve)));
+  const back = new Promise((resolve) => a1.io.once('reconnect', resolve));
+  a1.io.reconnection(true);
+  assert.deepEqual((await control('/drop-sockets', { username: 'anna', transportOnly: true })).body, { dropped: 2 });
+  assert.deepEqual(await Promise.all(lost), ['transport close', 'transport close']);
+  await back;
+
+  // The DISCONNECT packet ends the socket for good.
+  const closed = new Promise((resolve) => a1.once('disconnect', resolve));
+  assert.deepEqual((await control('/drop-sockets', { userId: anna.id })).body, { dropped: 1 });
+  assert.equal(await closed, 'io server disconnect');
   assert.equal(b.connected, true);
   assert.equal((await control('/drop-sockets', { username: 'nobody' })).status, 404);
 });

@@ -29,9 +29,17 @@ function createHub(store) {
     if (presence.isOnline(b)) emitToUser(a, 'presence:update', { userId: b, status: 'ONLINE' });
   }
 
-  function dropUser(userId) {
+  // Ends a user's sockets: by the Socket.IO DISCONNECT packet, after which a client stays
+  // disconnected, or (`transportOnly`) by closing the connections under them, as a network failure
+  // would, after which a client reconnects by itself.
+  function dropUser(userId, { transportOnly = false } = {}) {
     const count = presence.socketCount(userId);
-    io?.in(userRoom(userId)).disconnectSockets(true);
+    if (!io) return count;
+    if (transportOnly) {
+      for (const id of io.sockets.adapter.rooms.get(userRoom(userId)) || []) io.sockets.sockets.get(id)?.conn.close();
+    } else {
+      io.in(userRoom(userId)).disconnectSockets(true);
+    }
     return count;
   }
 

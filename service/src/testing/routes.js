@@ -61,7 +61,8 @@ function register(router, ctx) {
     return { now: clock.nowIso() };
   }, open);
 
-  router.add('POST', '/drop-sockets', ({ body }) => ({ dropped: hub.dropUser(targetUser(body).id) }), open);
+  router.add('POST', '/drop-sockets', ({ body }) =>
+    ({ dropped: hub.dropUser(targetUser(body).id, { transportOnly: body.transportOnly === true }) }), open);
 
   router.add('POST', '/emit', ({ body }) => {
     if (typeof body.event !== 'string' || !body.event) throw new ApiError(400, 'VALIDATION_FAILED', { field: 'event' });
@@ -95,6 +96,13 @@ function register(router, ctx) {
       }
     })();
     return { count };
+  }, open);
+
+  // A channel's whole history, for checks that count every message of a long run (the API answers
+  // with the latest 500 at most).
+  router.add('POST', '/channel-history', ({ body }) => {
+    if (typeof body.channelId !== 'string') throw new ApiError(400, 'VALIDATION_FAILED', { field: 'channelId' });
+    return store.messages.history(body.channelId, Number.MAX_SAFE_INTEGER);
   }, open);
 
   router.add('POST', '/next-response', ({ body }) => {

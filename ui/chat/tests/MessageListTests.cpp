@@ -131,6 +131,7 @@ TEST_F(MessageListTest, EntriesConfirmedOrFailedAboveTheDrawnRowsShowTheirStateO
     EXPECT_EQ(doc.allByClass("is-failed").size(), messageTailRows);
     store.discard(*store.messages.peek()[101].clientTempId);
     EXPECT_EQ(rows().size(), messageTailRows);
+    fake.timers.runDue();
 
     doc.scroll(list(), 0);
     ASSERT_EQ(rows().size(), messageTailRows + olderMessageRows);

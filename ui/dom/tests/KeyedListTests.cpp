@@ -114,8 +114,9 @@ TEST(KeyedList, AnyNewOrderComesOutExactlyWithKeptRowsReused)
         EXPECT_EQ(page.texts(), order);
         for (const Node& row : page.rows()) {
             auto kept = before.find(MemoryDocument::textOf(row));
-            if (kept != before.end())
+            if (kept != before.end()) {
                 EXPECT_EQ(row, kept->second) << kept->first << " keeps its row";
+            }
         }
     }
 }

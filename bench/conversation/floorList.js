@@ -1,10 +1,10 @@
 'use strict';
 // The floor of the open benchmark: plain JavaScript in the program's own page that reads the same
-// history answer, builds the same rows (same elements, classes and inline styles as the program's
-// message list) into a list put where the program's list stands, and scrolls it to its end. The
-// program's list is put back afterwards, untouched.
+// history answer, builds the same rows for its latest `drawn` messages (same elements, classes and
+// inline styles as the program's message list) into a list put where the program's list stands,
+// and scrolls it to its end. The program's list is put back afterwards, untouched.
 
-function buildAndScroll({ text, ownId, expected }) {
+function buildAndScroll({ text, ownId, drawn }) {
   const PALETTE = ['#5865F2', '#57F287', '#FEE75C', '#EB459E', '#ED4245', '#3BA55C', '#FAA61A', '#9B59B6'];
   const el = (tag, cls, content) => {
     const node = document.createElement(tag);
@@ -47,11 +47,11 @@ function buildAndScroll({ text, ownId, expected }) {
   return new Promise((resolve) => {
     const started = performance.now();
     answer.json().then((messages) => {
-      for (const m of messages) list.appendChild(row(m));
+      for (const m of messages.slice(-drawn)) list.appendChild(row(m));
       list.appendChild(el('div', 'message-list-end'));
       programList.replaceWith(list);
       list.lastChild.scrollIntoView({ block: 'end' });
-      window.__benchUntilDrawn(expected, (at) => {
+      window.__benchUntilDrawn(messages[messages.length - 1].content, (at) => {
         list.replaceWith(programList);
         resolve(at - started);
       });
@@ -59,9 +59,9 @@ function buildAndScroll({ text, ownId, expected }) {
   });
 }
 
-// Milliseconds from the answer to the drawn, scrolled list.
-function floorOpen(page, text, ownId) {
-  return page.evaluate(buildAndScroll, { text, ownId, expected: JSON.parse(text).length });
+// Milliseconds from the answer to the drawn, scrolled list of the latest `drawn` messages.
+function floorOpen(page, text, ownId, drawn) {
+  return page.evaluate(buildAndScroll, { text, ownId, drawn });
 }
 
 module.exports = { floorOpen };

@@ -1,8 +1,9 @@
 'use strict';
 // Opening a long conversation: the time from the history answer reaching the page to the list
 // drawn and scrolled to its end, in the real program (WebAssembly, Chromium, reference service),
-// beside a plain-JavaScript function in the same page that builds the same rows from the same
-// answer in the same place and scrolls to the end (the floor). Runs alternate; medians.
+// beside a plain-JavaScript function in the same page that reads the same answer and builds the
+// same rows in the same place (the latest ones, as many as the program drew) and scrolls to the end
+// (the floor). Runs alternate; medians.
 //   node bench/conversation/open.js            (BENCH_ROUNDS, default 5)
 // Two answers are timed: the service's own (a channel holding 10,000 messages answers its latest
 // page, which the program asks for), and all 10,000 messages in one answer, handed to the page in
@@ -17,10 +18,10 @@ const rounds = Number(process.env.BENCH_ROUNDS || 5);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // In the page before the program starts: the moment a history answer resolves (the program's own
-// fetch, seen from a wrapper that settles first), then the first frame after which the list holds
-// every row and shows its end marker (scrolled to the end).
+// fetch, seen from a wrapper that settles first), then the first frame after which the list's last
+// row holds the answer's last message and the list shows its end marker (scrolled to the end).
 function watchHistory() {
-  const bench = { armed: false, expected: 0, answeredAt: 0, doneAt: 0 };
+  const bench = { armed: false, lastText: '', answeredAt: 0, doneAt: 0, rows: 0 };
   window.__openBench = bench;
   const fetch = window.fetch;
   window.fetch = function benchFetch(input, init) {
@@ -29,20 +30,21 @@ function watchHistory() {
     if (bench.armed && /\/api\/channels\/[^/]+\/messages/.test(url)) {
       answer.then(() => {
         bench.answeredAt = performance.now();
-        window.__benchUntilDrawn(bench.expected, (at) => { bench.doneAt = at; });
+        window.__benchUntilDrawn(bench.lastText, (at, rows) => Object.assign(bench, { doneAt: at, rows }));
       });
     }
     return answer;
   };
   // Checks once a frame (before it is drawn) whether the list is complete and at its end; once it
   // is, the task after that frame reads the clock, so the frame's layout and paint are counted.
-  window.__benchUntilDrawn = (expected, done) => {
+  window.__benchUntilDrawn = (lastText, done) => {
     const check = () => {
       const list = document.querySelector('.message-list');
-      const rows = list ? list.getElementsByClassName('message-row').length : 0;
-      const end = rows >= expected && list.getElementsByClassName('message-list-end')[0];
+      const rows = list ? list.getElementsByClassName('message-row') : [];
+      const last = rows.length ? rows[rows.length - 1].getElementsByClassName('message-text')[0] : null;
+      const end = last && last.textContent === lastText && list.getElementsByClassName('message-list-end')[0];
       if (end && end.getBoundingClientRect().bottom <= list.getBoundingClientRect().bottom + 1 && list.scrollTop > 0) {
-        setTimeout(() => done(performance.now()), 0);
+        setTimeout(() => done(performance.now(), rows.length), 0);
         return;
       }
       requestAnimationFrame(check);
@@ -65,9 +67,10 @@ function fullHistory(anna, boris, channelId) {
   });
 }
 
-async function programOpen(world, page, expected) {
+// Milliseconds from the answer to the drawn, scrolled list, and how many rows the program drew.
+async function programOpen(world, page, lastText) {
   await world.openConversationWith(page, world.vera);
-  await page.evaluate((n) => Object.assign(window.__openBench, { armed: true, expected: n, answeredAt: 0, doneAt: 0 }), expected);
+  await page.evaluate((t) => Object.assign(window.__openBench, { armed: true, lastText: t, answeredAt: 0, doneAt: 0, rows: 0 }), lastText);
   await world.openConversationWith(page, world.boris);
   await page.waitForFunction(() => window.__openBench.doneAt > 0, null, { timeout: TIMEOUT, polling: 50 }).catch(async (error) => {
     const list = await page.evaluate(() => {
@@ -76,22 +79,24 @@ async function programOpen(world, page, expected) {
     });
     throw new Error(`the list was not complete and at its end: ${JSON.stringify(list)}`, { cause: error });
   });
-  const { answeredAt, doneAt } = await page.evaluate(() => window.__openBench);
+  const { answeredAt, doneAt, rows } = await page.evaluate(() => window.__openBench);
   await page.evaluate(() => { window.__openBench.armed = false; });
-  return doneAt - answeredAt;
+  return { ms: doneAt - answeredAt, rows };
 }
 
-async function measure(world, page, answerText, expected) {
+async function measure(world, page, answerText) {
+  const answer = JSON.parse(answerText);
+  const lastText = answer[answer.length - 1].content;
   const runs = { program: [], floor: [] };
   // One untimed run of each first, so both are timed warm.
-  await programOpen(world, page, expected);
-  await floorOpen(page, answerText, world.anna.id);
+  const { rows } = await programOpen(world, page, lastText);
+  await floorOpen(page, answerText, world.anna.id, rows);
   for (let round = 0; round < rounds; round++) {
-    runs.program.push(await programOpen(world, page, expected));
+    runs.program.push((await programOpen(world, page, lastText)).ms);
     await world.openConversationWith(page, world.vera);
-    runs.floor.push(await floorOpen(page, answerText, world.anna.id));
+    runs.floor.push(await floorOpen(page, answerText, world.anna.id, rows));
   }
-  return { program: median(runs.program), floor: median(runs.floor), runs };
+  return { program: median(runs.program), floor: median(runs.floor), runs, rows };
 }
 
 (async () => {
@@ -105,20 +110,20 @@ async function measure(world, page, answerText, expected) {
     const version = browser.context.browser()?.version() ?? 'Chromium';
 
     const servicePage = await apiAs(anna.token, 'GET', `/channels/${boris.channelId}/messages`);
-    const paged = await measure(world, page, JSON.stringify(servicePage), servicePage.length);
+    const paged = await measure(world, page, JSON.stringify(servicePage));
 
     const everything = JSON.stringify(fullHistory(anna, boris, boris.channelId));
     await page.route(`**/api/channels/${boris.channelId}/messages*`, (route) => route.fulfill({
       status: 200, contentType: 'application/json', body: everything, headers: { 'access-control-allow-origin': '*' },
     }));
-    const full = await measure(world, page, everything, STORED);
+    const full = await measure(world, page, everything);
     if (browser.problems.length) console.error(browser.problems.join('\n'));
 
     console.log(`conversation open: history answer → list drawn and scrolled to its end, medians of ${rounds} alternating runs, ${version}, headless`);
     console.log('');
-    console.log('| answer | rows | Tovik (WebAssembly) ms | plain JavaScript floor ms | ratio | target |');
-    console.log('|---|---|---|---|---|---|');
-    const row = (name, n, r) => console.log(`| ${name} | ${n} | ${r.program.toFixed(1)} | ${r.floor.toFixed(1)} | ${(r.program / r.floor).toFixed(2)} | ≤ 1.5× and < 150 ms |`);
+    console.log('| answer | messages | rows drawn | Tovik (WebAssembly) ms | plain JavaScript floor ms | ratio | target |');
+    console.log('|---|---|---|---|---|---|---|');
+    const row = (name, n, r) => console.log(`| ${name} | ${n} | ${r.rows} | ${r.program.toFixed(1)} | ${r.floor.toFixed(1)} | ${(r.program / r.floor).toFixed(2)} | ≤ 1.5× and < 150 ms |`);
     row(`service's latest page of a channel holding ${STORED}`, servicePage.length, paged);
     row(`all ${STORED} in one answer`, STORED, full);
     console.log('');

@@ -47,10 +47,12 @@ void submit(ChannelStore& channels, SessionStore& session, ComposerState& state)
         return;
     std::string text = state.draft.peek();
     state.draft.set({});
-    RealtimeLink* link = currentRealtimeLink();
-    if (link && channels.channelId.peek())
-        link->emit(events::typingStop, ChannelRef { *channels.channelId.peek() });
+    std::optional<std::string> open = channels.channelId.peek();
+    // The message goes out first: the typing signal must not hold it up.
     channels.send(std::move(text), std::move(*from));
+    RealtimeLink* link = currentRealtimeLink();
+    if (link && open)
+        link->emit(events::typingStop, ChannelRef { *open });
 }
 
 void sendSticker(ChannelStore& channels, SessionStore& session, ComposerState& state, const std::string& stickerId)

@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 
 #include <cassert>
+#include <unordered_set>
 
 namespace tovik::dom {
 
@@ -232,24 +233,23 @@ Node regionAnchor(const Node& parent)
 
 void placeInOrder(const Node& parent, const Node& anchor, std::vector<Node> present, const std::vector<Node>& wanted)
 {
-    // Walk from the end: each node must stand just before the one placed after it.
+    // Walk both orders from the end. The nodes not yet placed stand before those placed, in
+    // `present` order less the ones moved: when the last of them is the node wanted next, it
+    // already stands just before the node placed after it; any other node is moved there. One pass
+    // however long the list, and a chunk added at either end moves nothing else.
+    std::unordered_set<const NodeBackend*> moved;
+    auto unplaced = present.rbegin();
     Node next = anchor;
     for (auto it = wanted.rbegin(); it != wanted.rend(); ++it) {
-        const Node& node = *it;
-        auto at = std::find(present.begin(), present.end(), node);
-        bool inPlace = false;
-        if (at != present.end()) {
-            auto after = at + 1;
-            inPlace = (after == present.end()) ? next == anchor : *after == next;
+        while (unplaced != present.rend() && moved.count(unplaced->backend()))
+            ++unplaced;
+        if (unplaced != present.rend() && *unplaced == *it) {
+            ++unplaced;
+        } else {
+            parent.insertBefore(*it, next);
+            moved.insert(it->backend());
         }
-        if (!inPlace) {
-            parent.insertBefore(node, next);
-            if (at != present.end())
-                present.erase(at);
-            auto where = next == anchor ? present.end() : std::find(present.begin(), present.end(), next);
-            present.insert(where, node);
-        }
-        next = node;
+        next = *it;
     }
 }
 

@@ -120,8 +120,9 @@ private:
 // ---- implementation of the templates ----
 
 namespace detail {
-// Inserts the region's nodes so that they stand in `wanted` order just before `anchor`, moving as
-// few as it can; `present` lists those already there in their current order.
+// Inserts the region's nodes so that they stand in `wanted` order just before `anchor`, keeping in
+// place those already in order from the end; `present` lists those already there in their
+// current order.
 void placeInOrder(const Node& parent, const Node& anchor, std::vector<Node> present, const std::vector<Node>& wanted);
 Node regionAnchor(const Node& parent);
 }
@@ -155,6 +156,7 @@ void keyedList(const Node& parent, ItemsFn items, KeyFn key, RowFn row)
         Row(Key k, Item value) : key(std::move(k)), item(std::move(value)) { }
         Key key;
         Field<Item> item;
+        bool kept { false };
         Scope scope;
         Node node;
     };
@@ -184,7 +186,6 @@ void keyedList(const Node& parent, ItemsFn items, KeyFn key, RowFn row)
                 old.emplace(std::move(k), std::move(r));
             }
             rows->list.clear();
-            std::vector<Row*> kept;
             for (Item& value : next) {
                 Key k = key(static_cast<const Item&>(value));
                 auto found = old.find(k);
@@ -192,7 +193,7 @@ void keyedList(const Node& parent, ItemsFn items, KeyFn key, RowFn row)
                     std::unique_ptr<Row> r = std::move(found->second);
                     old.erase(found);
                     r->item.set(std::move(value));
-                    kept.push_back(r.get());
+                    r->kept = true;
                     rows->list.push_back(std::move(r));
                     continue;
                 }
@@ -213,11 +214,12 @@ void keyedList(const Node& parent, ItemsFn items, KeyFn key, RowFn row)
             }
             std::vector<Node> present;
             for (Row* r : oldOrder) {
-                if (std::find(kept.begin(), kept.end(), r) != kept.end() && r->node)
+                if (r->kept && r->node)
                     present.push_back(r->node);
             }
             std::vector<Node> wanted;
             for (auto& r : rows->list) {
+                r->kept = false;
                 if (r->node)
                     wanted.push_back(r->node);
             }

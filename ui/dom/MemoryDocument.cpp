@@ -175,6 +175,14 @@ Node MemoryDocument::parentOf(const Node& node)
 
 // ---- events ----
 
+void MemoryDocument::scroll(const Node& node, double top)
+{
+    node.setScrollTop(top);
+    Event event;
+    event.type = "scroll";
+    dispatchOn(memoryNode(node), event, false);
+}
+
 void MemoryDocument::dispatch(const Node& node, Event& event, bool bubbles)
 {
     dispatchOn(memoryNode(node), event, bubbles);

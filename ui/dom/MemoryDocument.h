@@ -3,7 +3,9 @@
 #include "dom/Document.h"
 #include "dom/MemoryNode.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +79,19 @@ public:
     // Submissions that no view stopped (the browser would have left the page).
     int unhandledSubmits() const { return m_unhandledSubmits; }
 
+    // ---- Layout, for views that scroll ----
+    // A plain stacked layout: `fixedHeight` gives the height of the elements drawn at a fixed
+    // height (a scroller's visible height, a row's height); any other node is as tall as its
+    // children together. Without one every node is 0 tall.
+    void setLayout(std::function<std::optional<double>(const MemoryNode&)> fixedHeight) { m_fixedHeight = std::move(fixedHeight); }
+    std::optional<double> fixedHeight(const MemoryNode& node) const
+    {
+        return m_fixedHeight && node.isElement() ? m_fixedHeight(node) : std::nullopt;
+    }
+
     // ---- Acting as a person ----
+    // Scrolls the element to `top` (kept within its content) and fires "scroll" on it.
+    void scroll(const Node& node, double top);
     // Presses the mouse button on the node ("mousedown", bubbling), focuses what the pointer lands
     // on, then clicks; nothing happens on a disabled control.
     void click(const Node& node);
@@ -118,6 +132,7 @@ private:
     std::shared_ptr<MemoryNode> m_head;
     std::shared_ptr<MemoryNode> m_body;
     MemoryNode* m_active { nullptr };
+    std::function<std::optional<double>(const MemoryNode&)> m_fixedHeight;
     ListenerId m_nextListenerId { 1 };
     int m_unhandledSubmits { 0 };
 };

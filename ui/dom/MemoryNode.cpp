@@ -53,6 +53,65 @@ MemoryNode::MemoryNode(MemoryDocument& document, Kind kind, std::string name, bo
 {
 }
 
+double MemoryNode::layoutHeight() const
+{
+    if (std::optional<double> fixed = m_document.fixedHeight(*this))
+        return *fixed;
+    double sum = 0;
+    for (const auto& child : m_children)
+        sum += child->layoutHeight();
+    return sum;
+}
+
+double MemoryNode::offsetWithin(const MemoryNode& ancestor) const
+{
+    double offset = 0;
+    for (const MemoryNode* node = this; node->m_parent && node != &ancestor; node = node->m_parent) {
+        for (const auto& sibling : node->m_parent->m_children) {
+            if (sibling.get() == node)
+                break;
+            offset += sibling->layoutHeight();
+        }
+        if (node->m_parent == &ancestor)
+            break;
+    }
+    return offset;
+}
+
+double MemoryNode::scrollHeight() const
+{
+    double content = 0;
+    for (const auto& child : m_children)
+        content += child->layoutHeight();
+    return std::max(content, clientHeight());
+}
+
+double MemoryNode::clientHeight() const
+{
+    return m_document.fixedHeight(*this).value_or(0);
+}
+
+double MemoryNode::scrollTop() const
+{
+    return std::min(m_scrollTop, scrollHeight() - clientHeight());
+}
+
+void MemoryNode::setScrollTop(double top)
+{
+    m_scrollTop = std::clamp(top, 0.0, scrollHeight() - clientHeight());
+}
+
+void MemoryNode::scrollIntoView(bool smooth)
+{
+    m_scrolledIntoView.push_back(smooth);
+    for (MemoryNode* scroller = m_parent; scroller; scroller = scroller->m_parent) {
+        if (m_document.fixedHeight(*scroller)) {
+            scroller->setScrollTop(offsetWithin(*scroller) + layoutHeight() - scroller->clientHeight());
+            return;
+        }
+    }
+}
+
 MemoryNode& memoryNode(const Node& node)
 {
     assert(node);

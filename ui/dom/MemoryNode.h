@@ -39,7 +39,14 @@ public:
     void setAutofocus(bool autofocus) override;
     void focus() override;
     void blur() override;
-    void scrollIntoView(bool smooth) override { m_scrolledIntoView.push_back(smooth); }
+    // Recorded, and the nearest scroller (see MemoryDocument::setLayout) brings the node's end to
+    // its bottom edge.
+    void scrollIntoView(bool smooth) override;
+    // Kept within the content, as the browser does, also when the content shrinks.
+    double scrollTop() const override;
+    void setScrollTop(double top) override;
+    double scrollHeight() const override;
+    double clientHeight() const override;
     bool checkValidity() override;
     bool reportValidity() override;
     ListenerId listen(const std::string& type, Listener listener) override;
@@ -90,6 +97,11 @@ public:
     const std::vector<Registration>& listeners() const { return m_listeners; }
     std::size_t listenerCount() const { return m_listeners.size(); }
 
+    // The height the node takes in its parent under the document's layout, and the distance of
+    // its top from the top of `ancestor`'s content.
+    double layoutHeight() const;
+    double offsetWithin(const MemoryNode& ancestor) const;
+
     MemoryDocument& document() const { return m_document; }
     Node handle() { return Node(shared_from_this()); }
 
@@ -108,6 +120,7 @@ private:
     bool m_autofocus { false };
     bool m_hintShown { false };
     std::vector<bool> m_scrolledIntoView;
+    double m_scrollTop { 0 };
     std::vector<Registration> m_listeners;
 };
 

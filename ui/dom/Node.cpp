@@ -30,6 +30,10 @@ void Node::setAutofocus(bool autofocus) const { m_backend->setAutofocus(autofocu
 void Node::focus() const { m_backend->focus(); }
 void Node::blur() const { m_backend->blur(); }
 void Node::scrollIntoView(bool smooth) const { m_backend->scrollIntoView(smooth); }
+double Node::scrollTop() const { return m_backend->scrollTop(); }
+void Node::setScrollTop(double top) const { m_backend->setScrollTop(top); }
+double Node::scrollHeight() const { return m_backend->scrollHeight(); }
+double Node::clientHeight() const { return m_backend->clientHeight(); }
 bool Node::checkValidity() const { return m_backend->checkValidity(); }
 bool Node::reportValidity() const { return m_backend->reportValidity(); }
 ListenerId Node::listen(const std::string& type, Listener listener) const { return m_backend->listen(type, std::move(listener)); }

@@ -73,6 +73,12 @@ public:
     void blur() const;
     // Scrolls the node's scrollable ancestors so that the node comes into view; `smooth` animates.
     void scrollIntoView(bool smooth) const;
+    // A scrollable element's vertical scrolling, in CSS pixels: how far its content is scrolled,
+    // the height of all its content and of the part shown. Reading the heights lays the page out.
+    double scrollTop() const;
+    void setScrollTop(double top) const;
+    double scrollHeight() const;
+    double clientHeight() const;
     // The platform's own constraint validation (e-mail fields, required fields).
     bool checkValidity() const;
     // As checkValidity, and on failure shows the platform's standard hint at the first invalid field.
@@ -109,6 +115,10 @@ public:
     virtual void focus() = 0;
     virtual void blur() = 0;
     virtual void scrollIntoView(bool smooth) = 0;
+    virtual double scrollTop() const = 0;
+    virtual void setScrollTop(double top) = 0;
+    virtual double scrollHeight() const = 0;
+    virtual double clientHeight() const = 0;
     virtual bool checkValidity() = 0;
     virtual bool reportValidity() = 0;
     virtual ListenerId listen(const std::string& type, Listener listener) = 0;

@@ -68,6 +68,10 @@ public:
         options.set("behavior", std::string(smooth ? "smooth" : "auto"));
         m_node.call<void>("scrollIntoView", options);
     }
+    double scrollTop() const override { return m_node["scrollTop"].as<double>(); }
+    void setScrollTop(double top) override { m_node.set("scrollTop", top); }
+    double scrollHeight() const override { return m_node["scrollHeight"].as<double>(); }
+    double clientHeight() const override { return m_node["clientHeight"].as<double>(); }
     bool checkValidity() override { return m_node.call<bool>("checkValidity"); }
     bool reportValidity() override { return m_node.call<bool>("reportValidity"); }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace tovik;
 using namespace tovik::dom;
 
@@ -83,4 +85,38 @@ TEST(KeyedList, ClosingTheViewEndsEveryRow)
         EXPECT_EQ(memoryNode(row).listenerCount(), 0u);
     page.entries.set({ { "1", "другой" } });
     EXPECT_EQ(MemoryDocument::textOf(rows[0]), "один") << "no binding of a closed view runs";
+}
+
+TEST(KeyedList, AnyNewOrderComesOutExactlyWithKeptRowsReused)
+{
+    // Each case goes from "a b c d e f" to the listed keys (new ones: x, y).
+    const std::vector<std::vector<std::string>> orders {
+        { "x", "y", "a", "b", "c", "d", "e", "f" }, // older rows drawn above
+        { "a", "b", "c", "d", "e", "f", "x" }, // one appended
+        { "f", "a", "b", "c", "d", "e" }, // the last moved to the front
+        { "b", "c", "d", "e", "f", "a" }, // the first moved to the end
+        { "f", "e", "d", "c", "b", "a" }, // reversed
+        { "b", "a", "d", "x", "c", "f" }, // swaps, a removal and an insertion
+        { "e", "c", "a" },
+    };
+    for (const auto& order : orders) {
+        std::vector<Entry> start;
+        for (const char* id : { "a", "b", "c", "d", "e", "f" })
+            start.push_back({ id, id });
+        ListPage page(start);
+        std::map<std::string, Node> before;
+        for (const Node& row : page.rows())
+            before[MemoryDocument::textOf(row)] = row;
+        std::vector<Entry> next;
+        for (const std::string& id : order)
+            next.push_back({ id, id });
+        page.entries.set(next);
+        EXPECT_EQ(page.texts(), order);
+        for (const Node& row : page.rows()) {
+            auto kept = before.find(MemoryDocument::textOf(row));
+            if (kept != before.end()) {
+                EXPECT_EQ(row, kept->second) << kept->first << " keeps its row";
+            }
+        }
+    }
 }

@@ -1,0 +1,159 @@
+#include "chat/MessageList.h"
+
+#include "chat/MessageBubble.h"
+#include "dom/Builder.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace tovik {
+
+using dom::El;
+using dom::el;
+using dom::Node;
+
+namespace {
+
+// Which messages are drawn: from the oldest drawn one to the end of the list. The oldest is
+// remembered by id, so messages added or removed before it do not move the window; when it goes
+// itself, the one after it takes its place. A history that arrives starts from its tail.
+class DrawnWindow {
+public:
+    std::vector<ChatMessage> rows(const std::vector<ChatMessage>& all, bool loading)
+    {
+        m_moves.get();
+        std::size_t start = locate(all, loading);
+        m_start = start;
+        m_oldestId = start < all.size() ? std::optional<std::string>(all[start].id) : std::nullopt;
+        return std::vector<ChatMessage>(all.begin() + static_cast<std::ptrdiff_t>(start), all.end());
+    }
+
+    bool hasOlder() const { return m_start > 0; }
+
+    // Draws up to `count` more of the messages before the oldest drawn one.
+    void drawOlder(const std::vector<ChatMessage>& all, std::size_t count)
+    {
+        if (m_start == 0 || m_start > all.size())
+            return;
+        m_start -= std::min(count, m_start);
+        m_oldestId = all[m_start].id;
+        m_moves.set(m_moves.peek() + 1);
+    }
+
+private:
+    std::size_t locate(const std::vector<ChatMessage>& all, bool loading)
+    {
+        // While loading the list holds only what was sent or received meanwhile.
+        if (loading) {
+            m_fromTail = true;
+            return 0;
+        }
+        if (m_fromTail) {
+            m_fromTail = false;
+            return all.size() > messageTailRows ? all.size() - messageTailRows : 0;
+        }
+        if (m_oldestId) {
+            if (m_start < all.size() && all[m_start].id == *m_oldestId)
+                return m_start;
+            auto found = std::find_if(all.begin(), all.end(), [&](const ChatMessage& m) { return m.id == *m_oldestId; });
+            if (found != all.end())
+                return static_cast<std::size_t>(found - all.begin());
+        }
+        return std::min(m_start, all.size());
+    }
+
+    bool m_fromTail { true };
+    std::size_t m_start { 0 };
+    std::optional<std::string> m_oldestId;
+    // Bumped when older rows are added, so that the list draws them.
+    Field<std::uint64_t> m_moves { 0 };
+};
+
+// An entry keeps its row from sending to confirmation (when the service's id replaces the
+// temporary one) by the clientTempId it carries throughout.
+std::string rowKey(const ChatMessage& m)
+{
+    return m.clientTempId ? "c:" + *m.clientTempId : "m:" + m.id;
+}
+
+// Draws older chunks while the reader is within a screen of the top, keeping what is on the screen
+// where it is: the list scrolls down by as much as the new rows above added.
+void drawOlderNearTop(const Node& list, ChannelStore& channels, DrawnWindow& window)
+{
+    while (window.hasOlder() && list.scrollTop() < list.clientHeight()) {
+        double height = list.scrollHeight();
+        double top = list.scrollTop();
+        window.drawOlder(channels.messages.peek(), olderMessageRows);
+        list.setScrollTop(top + list.scrollHeight() - height);
+    }
+}
+
+}
+
+Node messageList(ChannelStore& channels, SessionStore& session, MessageListState& state)
+{
+    Node marker = el("div").cls("message-list-end").node();
+    El list = el("div").cls("message-list");
+    Node listNode = list.node();
+    auto window = std::make_shared<DrawnWindow>();
+    list.choose(
+        [&channels]() -> int {
+            if (channels.loading.get())
+                return 1;
+            return channels.messages.get().empty() ? 2 : 0;
+        },
+        [](int notice) -> Node {
+            if (notice == 1)
+                return el("div").cls("message-list-notice").text("Загрузка...");
+            if (notice == 2)
+                return el("div").cls("message-list-notice").text("Сообщений пока нет — напишите первое");
+            return {};
+        });
+    BubbleActions actions {
+        [&channels, &session](const std::string& tempId) {
+            if (const auto& user = session.user.peek())
+                channels.retry(tempId, PublicUser { user->id, user->username, user->displayName, user->avatarUrl, std::nullopt });
+        },
+        [&channels](const std::string& tempId) { channels.discard(tempId); },
+    };
+    list.keyedList([&channels, window] { return window->rows(channels.messages.get(), channels.loading.get()); }, rowKey,
+        [&session, actions](const Field<ChatMessage>& message) {
+            El row = el("div").cls("message-row");
+            // A message changes in place only when its state does: redrawing it whole is simplest.
+            row.choose([&message] { return message.get(); }, [&session, actions](const ChatMessage& m) {
+                std::string own = session.user.peek() ? session.user.peek()->id : std::string();
+                return messageBubble(m, own, actions);
+            });
+            return row.node();
+        });
+    list.child(marker);
+    // Until the pending jump to the end is made, the top is not where the reader is.
+    list.on("scroll", [listNode, &channels, &state, window](dom::Event&) {
+        if (!state.scroll.active())
+            drawOlderNearTop(listNode, channels, *window);
+    });
+
+    // A load, a send, an arrival or a deletion brings the end into view; a confirmation or a
+    // failure (same count) does not. Once the list is redrawn, so the end is where it will be.
+    // The history of a channel just opened jumps there: gliding through a long history would
+    // only make the reader wait. A short tail then gets older rows above it until it fills the view.
+    state.scrolledCount = std::numeric_limits<std::size_t>::max();
+    state.wasLoading = false;
+    effect([&channels, &state, marker, listNode, window] {
+        std::size_t count = channels.messages.get().size();
+        bool loading = channels.loading.get();
+        bool loaded = state.wasLoading && !loading;
+        state.wasLoading = loading;
+        if (count == state.scrolledCount)
+            return;
+        state.scrolledCount = count;
+        state.scroll.start(0, [marker, listNode, &channels, window, smooth = !loaded] {
+            marker.scrollIntoView(smooth);
+            drawOlderNearTop(listNode, channels, *window);
+        });
+    });
+    return list;
+}
+
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "chat/ChannelStore.h"
+#include "dom/Node.h"
+#include "platform/Timers.h"
+#include "session/SessionStore.h"
+
+#include <cstddef>
+#include <limits>
+
+namespace tovik {
+
+// How many of the latest messages a channel shows when it opens, and how many older ones join
+// them each time the reader scrolls near the top. The tail is more than fills a tall window.
+inline constexpr std::size_t messageTailRows = 50;
+inline constexpr std::size_t olderMessageRows = 50;
+
+// What the message list keeps between its runs; owned by the conversation view so that its timer
+// stops with it.
+struct MessageListState {
+    // The list's length when the end marker was last brought into view.
+    std::size_t scrolledCount { std::numeric_limits<std::size_t>::max() };
+    bool wasLoading { false };
+    Timer scroll;
+};
+
+// The open channel's messages, one bubble each, with "Загрузка..." while the history loads and a
+// hint while there are none. Only the latest messages are drawn when a channel opens; older ones
+// are drawn a chunk at a time as the reader nears the top, with what is on the screen kept in
+// place. The list is scrolled to its end whenever the number of messages changes (a channel's
+// history jumps there, a send or an arrival glides there). Build inside a view.
+dom::Node messageList(ChannelStore& channels, SessionStore& session, MessageListState& state);
+
+}

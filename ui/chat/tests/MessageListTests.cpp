@@ -1,0 +1,147 @@
+#include "chat/MessageList.h"
+#include "chat/tests/ViewFixture.h"
+
+namespace tovik {
+namespace {
+
+// The list 400 px tall, each row 40 px.
+class MessageListTest : public ViewFixture {
+protected:
+    MessageListTest()
+    {
+        doc.setLayout([](const dom::MemoryNode& node) -> std::optional<double> {
+            if (node.hasClass("message-list"))
+                return 400;
+            if (node.hasClass("message-row"))
+                return 40;
+            return std::nullopt;
+        });
+    }
+
+    json history(int count) const
+    {
+        json list = json::array();
+        for (int i = 1; i <= count; ++i)
+            list.push_back(messageJson("m" + std::to_string(i), "dm", i % 2 ? boris : anna, "сообщение " + std::to_string(i)));
+        return list;
+    }
+
+    Node list() const { return doc.getByClass("message-list"); }
+    std::vector<Node> rows() const { return doc.allByClass("message-row"); }
+    std::string rowText(std::size_t index) const { return MemoryDocument::textOf(doc.allByClass("message-text")[index]); }
+    // Where a row stands on the screen: its distance from the list's visible top.
+    double onScreen(const std::string& text) const
+    {
+        Node row = MemoryDocument::parentOf(MemoryDocument::parentOf(MemoryDocument::parentOf(MemoryDocument::parentOf(doc.getByText(text)))));
+        EXPECT_TRUE(MemoryDocument::hasClass(row, "message-row"));
+        return dom::memoryNode(row).offsetWithin(dom::memoryNode(list())) - list().scrollTop();
+    }
+    bool atEnd() const { return list().scrollTop() == list().scrollHeight() - list().clientHeight(); }
+};
+
+TEST_F(MessageListTest, ALongHistoryOpensOnItsTailAndGrowsUpwardWithTheScreenKeptInPlace)
+{
+    openWithBoris(history(10'000));
+    ASSERT_EQ(rows().size(), messageTailRows);
+    EXPECT_EQ(rowText(0), "сообщение 9951");
+    EXPECT_EQ(rowText(messageTailRows - 1), "сообщение 10000");
+    EXPECT_TRUE(atEnd());
+    EXPECT_FALSE(MemoryDocument::scrolledIntoView(doc.getByClass("message-list-end")).back());
+
+    // Scrolling that stays more than a screen from the top draws nothing more.
+    doc.scroll(list(), 500);
+    EXPECT_EQ(rows().size(), messageTailRows);
+
+    // Within a screen of the top: the fourth drawn row stood 20 px below the visible top and
+    // stays there with a chunk drawn above it.
+    doc.scroll(list(), 100);
+    ASSERT_EQ(rows().size(), messageTailRows + olderMessageRows);
+    EXPECT_EQ(rowText(0), "сообщение 9901");
+    EXPECT_EQ(onScreen("сообщение 9954"), 20);
+    EXPECT_EQ(list().scrollTop(), 100 + 40.0 * olderMessageRows);
+
+    // A new message with the view at the end still glides there; the drawn older rows stay.
+    doc.scroll(list(), list().scrollHeight());
+    store.applyIncoming(message("m10001", "dm", boris, "новое"));
+    fake.timers.runDue();
+    EXPECT_EQ(rows().size(), messageTailRows + olderMessageRows + 1);
+    EXPECT_EQ(rowText(0), "сообщение 9901");
+    EXPECT_TRUE(MemoryDocument::scrolledIntoView(doc.getByClass("message-list-end")).back());
+    EXPECT_TRUE(atEnd());
+
+    // Another channel opens on its own tail again.
+    openAndLoad("other", history(60));
+    fake.timers.runDue();
+    EXPECT_EQ(rows().size(), messageTailRows);
+    EXPECT_EQ(rowText(0), "сообщение 11");
+}
+
+TEST_F(MessageListTest, ScrollingToTheTopDrawsChunksUntilTheFirstMessageAndAShortTailFillsTheView)
+{
+    openWithBoris(history(120));
+    for (std::size_t drawn : { std::size_t(100), std::size_t(120), std::size_t(120) }) {
+        doc.scroll(list(), 0);
+        EXPECT_EQ(rows().size(), drawn);
+    }
+    EXPECT_EQ(rowText(0), "сообщение 1");
+    EXPECT_EQ(rowText(119), "сообщение 120");
+
+    // A tail no taller than the view: older rows join it until the top is a screen away.
+    doc.setLayout([](const dom::MemoryNode& node) -> std::optional<double> {
+        if (node.hasClass("message-list"))
+            return 2000;
+        if (node.hasClass("message-row"))
+            return 40;
+        return std::nullopt;
+    });
+    openAndLoad("other", history(500));
+    fake.timers.runDue();
+    EXPECT_EQ(rows().size(), messageTailRows + olderMessageRows);
+    EXPECT_GE(list().scrollTop(), list().clientHeight());
+    EXPECT_TRUE(atEnd());
+}
+
+TEST_F(MessageListTest, EntriesConfirmedOrFailedAboveTheDrawnRowsShowTheirStateOnceDrawn)
+{
+    // 55 sends while a history of 100 loads: the tail that opens holds only the last 50 sends.
+    show();
+    connect();
+    store.openChannel("dm");
+    for (int i = 1; i <= 55; ++i)
+        store.send("отправка " + std::to_string(i), anna);
+    std::vector<std::string> ackIds;
+    for (const std::string& frame : frames()) {
+        auto at = frame.find("[\"message:send\"");
+        if (frame.rfind("42", 0) == 0 && at != std::string::npos)
+            ackIds.push_back(frame.substr(2, at - 2));
+    }
+    ASSERT_EQ(ackIds.size(), 55u);
+    json firstPayload = sentEvents("message:send")[0];
+    answerHistory("dm", history(100));
+    fake.timers.runDue();
+    ASSERT_EQ(rows().size(), messageTailRows);
+    EXPECT_EQ(rowText(0), "отправка 6");
+
+    // The first is confirmed and the others fail while the first five are not drawn.
+    json stored = messageJson("s1", "dm", anna, "отправка 1", firstPayload["clientTempId"]);
+    peer()->deliver("43" + ackIds[0] + json::array({ { { "message", stored } } }).dump());
+    fake.timers.advance(10'000);
+    EXPECT_EQ(rows().size(), messageTailRows);
+    EXPECT_EQ(rowText(0), "отправка 6");
+    EXPECT_EQ(doc.allByClass("is-failed").size(), messageTailRows);
+    store.discard(*store.messages.peek()[101].clientTempId);
+    EXPECT_EQ(rows().size(), messageTailRows);
+    fake.timers.runDue();
+
+    doc.scroll(list(), 0);
+    ASSERT_EQ(rows().size(), messageTailRows + olderMessageRows);
+    EXPECT_EQ(rowText(0), "сообщение 55");
+    EXPECT_EQ(rowText(46), "отправка 1");
+    EXPECT_EQ(rowText(47), "отправка 3");
+    EXPECT_EQ(doc.allByClass("is-failed").size(), 53u);
+    EXPECT_TRUE(doc.allByClass("is-sending").empty());
+    EXPECT_EQ(doc.allByText("Повторить").size(), 53u);
+}
+
+}
+}

@@ -166,8 +166,9 @@ TEST_F(VoiceSessionTest, AFailedJoinReportsTheServiceCodeTheMediaCodeOrConnectFa
         EXPECT_EQ(voice().error.peek(), c.expected);
         EXPECT_EQ(voice().channelId.peek(), std::nullopt);
         EXPECT_EQ(voice().channelName.peek(), "boris");
-        if (rooms().rooms.size() > roomsBefore)
+        if (rooms().rooms.size() > roomsBefore) {
             EXPECT_EQ(rooms().last()->disconnectCalls, 0) << "a failed room is dropped, not disconnected";
+        }
     }
     EXPECT_TRUE(sent().empty()) << "no voice:join, and no voice:leave for a room never entered";
 

@@ -4,14 +4,16 @@
 namespace tovik {
 namespace {
 
-// The list 400 px tall, each row 40 px.
+// The list 400 px tall unless a test says otherwise, each row 40 px.
 class MessageListTest : public ViewFixture {
 protected:
-    MessageListTest()
+    MessageListTest() { setListHeight(400); }
+
+    void setListHeight(double height)
     {
-        doc.setLayout([](const dom::MemoryNode& node) -> std::optional<double> {
+        doc.setLayout([height](const dom::MemoryNode& node) -> std::optional<double> {
             if (node.hasClass("message-list"))
-                return 400;
+                return height;
             if (node.hasClass("message-row"))
                 return 40;
             return std::nullopt;
@@ -87,13 +89,7 @@ TEST_F(MessageListTest, ScrollingToTheTopDrawsChunksUntilTheFirstMessageAndAShor
     EXPECT_EQ(rowText(119), "сообщение 120");
 
     // A tail no taller than the view: older rows join it until the top is a screen away.
-    doc.setLayout([](const dom::MemoryNode& node) -> std::optional<double> {
-        if (node.hasClass("message-list"))
-            return 2000;
-        if (node.hasClass("message-row"))
-            return 40;
-        return std::nullopt;
-    });
+    setListHeight(2000);
     openAndLoad("other", history(500));
     fake.timers.runDue();
     EXPECT_EQ(rows().size(), messageTailRows + olderMessageRows);

@@ -17,13 +17,16 @@ namespace {
 
 // Which messages are drawn: from the oldest drawn one to the end of the list. The oldest is
 // remembered by id, so messages added or removed before it do not move the window; when it goes
-// itself, the one after it takes its place. A history that arrives starts from its tail.
+// itself, the one after it takes its place. A history that arrives starts from its tail, and so
+// does a list grown too long while the reader follows its end.
 class DrawnWindow {
 public:
-    std::vector<ChatMessage> rows(const std::vector<ChatMessage>& all, bool loading)
+    std::vector<ChatMessage> rows(const std::vector<ChatMessage>& all, bool loading, bool followingEnd)
     {
         m_moves.get();
         std::size_t start = locate(all, loading);
+        if (followingEnd && all.size() - start > followedMessageRows)
+            start = all.size() - messageTailRows;
         m_start = start;
         m_oldestId = start < all.size() ? std::optional<std::string>(all[start].id) : std::nullopt;
         return std::vector<ChatMessage>(all.begin() + static_cast<std::ptrdiff_t>(start), all.end());
@@ -77,6 +80,12 @@ std::string rowKey(const ChatMessage& m)
     return m.clientTempId ? "c:" + *m.clientTempId : "m:" + m.id;
 }
 
+// Within a screen of the end: the reader follows new messages rather than reading back.
+bool followsEnd(const Node& list)
+{
+    return list.scrollHeight() - list.scrollTop() - list.clientHeight() <= list.clientHeight();
+}
+
 // Draws older chunks while the reader is within a screen of the top, keeping what is on the screen
 // where it is: the list scrolls down by as much as the new rows above added.
 void drawOlderNearTop(const Node& list, ChannelStore& channels, DrawnWindow& window)
@@ -117,7 +126,9 @@ Node messageList(ChannelStore& channels, SessionStore& session, MessageListState
         },
         [&channels](const std::string& tempId) { channels.discard(tempId); },
     };
-    list.keyedList([&channels, window] { return window->rows(channels.messages.get(), channels.loading.get()); }, rowKey,
+    list.keyedList([&channels, window, listNode] {
+        return window->rows(channels.messages.get(), channels.loading.get(), followsEnd(listNode));
+    }, rowKey,
         [&session, actions](const Field<ChatMessage>& message) {
             El row = el("div").cls("message-row");
             // A message changes in place only when its state does: redrawing it whole is simplest.
@@ -137,7 +148,7 @@ Node messageList(ChannelStore& channels, SessionStore& session, MessageListState
     // A load, a send, an arrival or a deletion brings the end into view; a confirmation or a
     // failure (same count) does not. Once the list is redrawn, so the end is where it will be.
     // The history of a channel just opened jumps there: gliding through a long history would
-    // only make the reader wait. A short tail then gets older rows above it until it fills the view.
+    // only make the reader wait, and so would gliding from far above. A short tail then gets older rows above it until it fills the view.
     state.scrolledCount = std::numeric_limits<std::size_t>::max();
     state.wasLoading = false;
     effect([&channels, &state, marker, listNode, window] {
@@ -148,8 +159,10 @@ Node messageList(ChannelStore& channels, SessionStore& session, MessageListState
         if (count == state.scrolledCount)
             return;
         state.scrolledCount = count;
-        state.scroll.start(0, [marker, listNode, &channels, window, smooth = !loaded] {
-            marker.scrollIntoView(smooth);
+        state.scroll.start(0, [marker, listNode, &channels, window, loaded] {
+            // A glide restarted by every arrival falls behind a fast conversation, so the end is
+            // jumped to from more than a screen away, as it is for a history just loaded.
+            marker.scrollIntoView(!loaded && followsEnd(listNode));
             drawOlderNearTop(listNode, channels, *window);
         });
     });

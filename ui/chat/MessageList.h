@@ -14,6 +14,9 @@ namespace tovik {
 // them each time the reader scrolls near the top. The tail is more than fills a tall window.
 inline constexpr std::size_t messageTailRows = 50;
 inline constexpr std::size_t olderMessageRows = 50;
+// While the reader follows the end, rows beyond this many go, back to the tail: a conversation
+// left open all day keeps a bounded page however many messages arrive.
+inline constexpr std::size_t followedMessageRows = 200;
 
 // What the message list keeps between its runs; owned by the conversation view so that its timer
 // stops with it.
@@ -27,7 +30,7 @@ struct MessageListState {
 // The open channel's messages, one bubble each, with "Загрузка..." while the history loads and a
 // hint while there are none. Only the latest messages are drawn when a channel opens; older ones
 // are drawn a chunk at a time as the reader nears the top, with what is on the screen kept in
-// place. The list is scrolled to its end whenever the number of messages changes (a channel's
+// place, and dropped again once the reader is back at the end. The list is scrolled to its end whenever the number of messages changes (a channel's
 // history jumps there, a send or an arrival glides there). Build inside a view.
 dom::Node messageList(ChannelStore& channels, SessionStore& session, MessageListState& state);
 

@@ -139,5 +139,45 @@ TEST_F(MessageListTest, EntriesConfirmedOrFailedAboveTheDrawnRowsShowTheirStateO
     EXPECT_EQ(doc.allByText("Повторить").size(), 53u);
 }
 
+
+TEST_F(MessageListTest, ArrivalsFollowedAtTheEndKeepTheDrawnRowsBoundedAndReadingBackKeepsThem)
+{
+    openWithBoris(history(10));
+    fake.timers.runDue();
+    int next = 11;
+    auto arrive = [&] {
+        std::string id = std::to_string(next++);
+        store.applyIncoming(message("m" + id, "dm", boris, "сообщение " + id));
+    };
+    for (int i = 0; i < 400; ++i) {
+        arrive();
+        fake.timers.runDue();
+        ASSERT_LE(rows().size(), followedMessageRows) << "after " << next - 1;
+    }
+    EXPECT_EQ(rowText(rows().size() - 1), "сообщение 410");
+    EXPECT_TRUE(atEnd());
+
+    // Read back to the top of what is drawn: older rows join, and an arrival then takes none away
+    // from under the reader before the list glides to it.
+    while (rows().size() < followedMessageRows)
+        doc.scroll(list(), 0);
+    std::size_t drawn = rows().size();
+    std::string first = rowText(0);
+    arrive();
+    EXPECT_EQ(rows().size(), drawn + 1);
+    EXPECT_EQ(rowText(0), first);
+    fake.timers.runDue();
+    EXPECT_FALSE(MemoryDocument::scrolledIntoView(doc.getByClass("message-list-end")).back()) << "jumped from far above";
+    EXPECT_TRUE(atEnd());
+
+    // Back at the end, the next arrival returns the list to its tail.
+    arrive();
+    fake.timers.runDue();
+    EXPECT_EQ(rows().size(), messageTailRows);
+    EXPECT_EQ(rowText(messageTailRows - 1), "сообщение 412");
+    EXPECT_TRUE(MemoryDocument::scrolledIntoView(doc.getByClass("message-list-end")).back()) << "glided from near the end";
+    EXPECT_TRUE(atEnd());
+}
+
 }
 }

@@ -52,7 +52,8 @@ private:
         case '[':
             return array(out, depth + 1);
         case '"': {
-            out = json::string_t();
+            if (!out.is_string())
+                out = json::string_t();
             return string(out.get_ref<json::string_t&>());
         }
         case 't':
@@ -74,8 +75,13 @@ private:
         if (depth > maxJsonDepth)
             return false;
         ++m_p; // {
-        out = json::object();
+        if (!out.is_object())
+            out = json::object();
         auto& members = out.get_ref<json::object_t&>();
+        // The members of the previous value, each taken over with its room when its key comes
+        // again; the rest go when this returns.
+        json::object_t previous;
+        previous.swap(members);
         skipSpace();
         if (m_p < m_end && *m_p == '}') {
             ++m_p;
@@ -96,8 +102,13 @@ private:
             // Found or made in one descent, the key built straight from the text; a repeated key
             // keeps its place and takes the later value.
             auto slot = members.lower_bound(key);
-            if (slot == members.end() || slot->first != key)
-                slot = members.emplace_hint(slot, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
+            if (slot == members.end() || slot->first != key) {
+                auto old = previous.find(key);
+                if (old != previous.end())
+                    slot = members.insert(slot, previous.extract(old));
+                else
+                    slot = members.emplace_hint(slot, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
+            }
             if (!value(slot->second, depth))
                 return false;
             skipSpace();
@@ -119,23 +130,29 @@ private:
         if (depth > maxJsonDepth)
             return false;
         ++m_p; // [
-        out = json::array();
+        if (!out.is_array())
+            out = json::array();
         auto& items = out.get_ref<json::array_t&>();
         skipSpace();
         if (m_p < m_end && *m_p == ']') {
             ++m_p;
+            items.clear();
             return true;
         }
         items.reserve(4); // an event's array holds its name and one or two arguments
+        // Items of the previous value are read over in place; those beyond the new length go.
+        std::size_t count = 0;
         for (;;) {
-            items.emplace_back();
-            if (!value(items.back(), depth))
+            if (count == items.size())
+                items.emplace_back();
+            if (!value(items[count++], depth))
                 return false;
             skipSpace();
             if (m_p == m_end)
                 return false;
             if (*m_p == ']') {
                 ++m_p;
+                items.erase(items.begin() + static_cast<std::ptrdiff_t>(count), items.end());
                 return true;
             }
             if (*m_p != ',')
@@ -409,10 +426,15 @@ private:
 std::optional<nlohmann::json> readJson(std::string_view text)
 {
     nlohmann::json value;
-    Reader reader(text.data(), text.data() + text.size());
-    if (!reader.document(value))
+    if (!readJsonInto(text, value))
         return std::nullopt;
     return value;
+}
+
+bool readJsonInto(std::string_view text, nlohmann::json& out)
+{
+    Reader reader(text.data(), text.data() + text.size());
+    return reader.document(out);
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "base/Utf8.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -78,13 +79,20 @@ private:
         if (!out.is_object())
             out = json::object();
         auto& members = out.get_ref<json::object_t&>();
-        // The members of the previous value, each taken over with its room when its key comes
-        // again; the rest go when this returns.
-        json::object_t previous;
-        previous.swap(members);
+        // Members of the previous value are read over in place when their key comes again; the
+        // others go at the end. They are told by their addresses (map nodes stay put), so a
+        // previous value bigger than that list is cleared instead.
+        std::array<const void*, 32> previous;
+        std::size_t previousCount = 0;
+        if (members.size() > previous.size())
+            members.clear();
+        for (const auto& member : members)
+            previous[previousCount++] = &member;
+        std::uint32_t seen = 0; // bit i: previous[i] came again
         skipSpace();
         if (m_p < m_end && *m_p == '}') {
             ++m_p;
+            members.clear();
             return true;
         }
         std::string_view key;
@@ -103,11 +111,14 @@ private:
             // keeps its place and takes the later value.
             auto slot = members.lower_bound(key);
             if (slot == members.end() || slot->first != key) {
-                auto old = previous.find(key);
-                if (old != previous.end())
-                    slot = members.insert(slot, previous.extract(old));
-                else
-                    slot = members.emplace_hint(slot, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
+                slot = members.emplace_hint(slot, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
+            } else {
+                for (std::size_t i = 0; i < previousCount; ++i) {
+                    if (previous[i] == &*slot) {
+                        seen |= std::uint32_t { 1 } << i;
+                        break;
+                    }
+                }
             }
             if (!value(slot->second, depth))
                 return false;
@@ -116,12 +127,34 @@ private:
                 return false;
             if (*m_p == '}') {
                 ++m_p;
+                if (seen != allBelow(previousCount))
+                    dropUnseen(members, previous.data(), previousCount, seen);
                 return true;
             }
             if (*m_p != ',')
                 return false;
             ++m_p;
             skipSpace();
+        }
+    }
+
+    static std::uint32_t allBelow(std::size_t count)
+    {
+        return count >= 32 ? ~std::uint32_t { 0 } : (std::uint32_t { 1 } << count) - 1;
+    }
+
+    // Removes the members of the previous value whose keys did not come again.
+    static void dropUnseen(json::object_t& members, const void* const* previous, std::size_t previousCount, std::uint32_t seen)
+    {
+        for (auto it = members.begin(); it != members.end();) {
+            bool drop = false;
+            for (std::size_t i = 0; i < previousCount; ++i) {
+                if (previous[i] == &*it) {
+                    drop = (seen & (std::uint32_t { 1 } << i)) == 0;
+                    break;
+                }
+            }
+            it = drop ? members.erase(it) : std::next(it);
         }
     }
 

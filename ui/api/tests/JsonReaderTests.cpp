@@ -98,12 +98,13 @@ TEST(JsonReader, KeysWithEscapesAndRepeats)
 // earlier text (members, items, string tails) may survive into the later one.
 TEST(JsonReader, ReadingIntoAnEarlierValueKeepsNothingOfIt)
 {
-    const std::vector<std::string> texts {
+    std::vector<std::string> texts {
         R"(["message:new",{"id":"m1","content":"длинный текст сообщения","author":{"id":"u1","name":"Иван"},"tags":[1,2,3]}])",
         R"(["message:new",{"id":"m2","content":"","author":{"id":"u2"},"tags":[4]}])",
         R"(["message:new",{"content":"x","id":"m3","extra":null,"author":null,"tags":[]}])",
         R"(["typing",{"id":{"nested":"object where a text was"},"tags":{"a":[1]}},"off-1"])",
         R"(["a"])",
+        R"({"dup":{"x":"a member that was there before"},"other":2})",
         R"({"dup":"long enough to need the heap","dup":1})",
         R"("just a text")",
         R"([[1,[2,[3]]],{"a":{"b":{"c":"d"}}}])",
@@ -111,6 +112,12 @@ TEST(JsonReader, ReadingIntoAnEarlierValueKeepsNothingOfIt)
         "7",
         R"(["message:new",{"id":"m4","content":"снова","author":{"id":"u1","name":"Иван"},"tags":[1,2,3]}])",
     };
+    // Objects with more members than the reader follows by address, before and after smaller ones.
+    std::string wide = "{";
+    for (int i = 0; i < 40; ++i)
+        wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    texts.insert(texts.begin() + 3, wide + "}");
+    texts.insert(texts.begin() + 5, wide + ",\"k40\":[]}");
     json reused;
     for (std::size_t i = 0; i < texts.size() * 2; ++i) {
         // Forwards, then backwards, so that every text follows one of another shape.

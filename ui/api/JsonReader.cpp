@@ -2,6 +2,7 @@
 
 #include "base/Utf8.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +53,8 @@ private:
         case '[':
             return array(out, depth + 1);
         case '"': {
-            out = json::string_t();
+            if (!out.is_string())
+                out = json::string_t();
             return string(out.get_ref<json::string_t&>());
         }
         case 't':
@@ -74,11 +76,23 @@ private:
         if (depth > maxJsonDepth)
             return false;
         ++m_p; // {
-        out = json::object();
+        if (!out.is_object())
+            out = json::object();
         auto& members = out.get_ref<json::object_t&>();
+        // Members of the previous value are read over in place when their key comes again; the
+        // others go at the end. They are told by their addresses (map nodes stay put), so a
+        // previous value bigger than that list is cleared instead.
+        std::array<const void*, 32> previous;
+        std::size_t previousCount = 0;
+        if (members.size() > previous.size())
+            members.clear();
+        for (const auto& member : members)
+            previous[previousCount++] = &member;
+        std::uint32_t seen = 0; // bit i: previous[i] came again
         skipSpace();
         if (m_p < m_end && *m_p == '}') {
             ++m_p;
+            members.clear();
             return true;
         }
         std::string_view key;
@@ -96,8 +110,16 @@ private:
             // Found or made in one descent, the key built straight from the text; a repeated key
             // keeps its place and takes the later value.
             auto slot = members.lower_bound(key);
-            if (slot == members.end() || slot->first != key)
+            if (slot == members.end() || slot->first != key) {
                 slot = members.emplace_hint(slot, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
+            } else {
+                for (std::size_t i = 0; i < previousCount; ++i) {
+                    if (previous[i] == &*slot) {
+                        seen |= std::uint32_t { 1 } << i;
+                        break;
+                    }
+                }
+            }
             if (!value(slot->second, depth))
                 return false;
             skipSpace();
@@ -105,6 +127,8 @@ private:
                 return false;
             if (*m_p == '}') {
                 ++m_p;
+                if (seen != allBelow(previousCount))
+                    dropUnseen(members, previous.data(), previousCount, seen);
                 return true;
             }
             if (*m_p != ',')
@@ -114,28 +138,54 @@ private:
         }
     }
 
+    static std::uint32_t allBelow(std::size_t count)
+    {
+        return count >= 32 ? ~std::uint32_t { 0 } : (std::uint32_t { 1 } << count) - 1;
+    }
+
+    // Removes the members of the previous value whose keys did not come again.
+    static void dropUnseen(json::object_t& members, const void* const* previous, std::size_t previousCount, std::uint32_t seen)
+    {
+        for (auto it = members.begin(); it != members.end();) {
+            bool drop = false;
+            for (std::size_t i = 0; i < previousCount; ++i) {
+                if (previous[i] == &*it) {
+                    drop = (seen & (std::uint32_t { 1 } << i)) == 0;
+                    break;
+                }
+            }
+            it = drop ? members.erase(it) : std::next(it);
+        }
+    }
+
     bool array(json& out, int depth)
     {
         if (depth > maxJsonDepth)
             return false;
         ++m_p; // [
-        out = json::array();
+        if (!out.is_array())
+            out = json::array();
         auto& items = out.get_ref<json::array_t&>();
         skipSpace();
         if (m_p < m_end && *m_p == ']') {
             ++m_p;
+            items.clear();
             return true;
         }
         items.reserve(4); // an event's array holds its name and one or two arguments
+        // Items of the previous value are read over in place; those beyond the new length go.
+        std::size_t count = 0;
         for (;;) {
-            items.emplace_back();
-            if (!value(items.back(), depth))
+            if (count == items.size())
+                items.emplace_back();
+            if (!value(items[count++], depth))
                 return false;
             skipSpace();
             if (m_p == m_end)
                 return false;
             if (*m_p == ']') {
                 ++m_p;
+                items.erase(items.begin() + static_cast<std::ptrdiff_t>(count), items.end());
                 return true;
             }
             if (*m_p != ',')
@@ -409,10 +459,15 @@ private:
 std::optional<nlohmann::json> readJson(std::string_view text)
 {
     nlohmann::json value;
-    Reader reader(text.data(), text.data() + text.size());
-    if (!reader.document(value))
+    if (!readJsonInto(text, value))
         return std::nullopt;
     return value;
+}
+
+bool readJsonInto(std::string_view text, nlohmann::json& out)
+{
+    Reader reader(text.data(), text.data() + text.size());
+    return reader.document(out);
 }
 
 }

@@ -16,6 +16,12 @@ namespace tovik {
 // surrogate escapes and nesting deeper than maxDepth.
 std::optional<nlohmann::json> readJson(std::string_view text);
 
+// As readJson, into `out`, whose previous value lends its room: strings keep their buffers,
+// members found again keep their nodes, arrays their items. A stream of texts of one shape (the
+// realtime events) is then read without allocating. The result never depends on what `out` held;
+// on false it holds an unspecified value.
+bool readJsonInto(std::string_view text, nlohmann::json& out);
+
 inline constexpr int maxJsonDepth = 256;
 
 }

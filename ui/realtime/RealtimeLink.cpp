@@ -2,7 +2,6 @@
 
 #include "platform/Platform.h"
 #include "realtime/ReleaseLater.h"
-#include "realtime/SocketPacket.h"
 
 #include <algorithm>
 
@@ -131,17 +130,25 @@ void RealtimeLink::onEngineOpen()
 
 void RealtimeLink::onEngineMessage(std::string_view text)
 {
-    auto packet = decodeSocketPacket(text);
-    if (!packet) {
+    // Taken out while in use, so that an event delivered from inside a handler is decoded into a
+    // packet of its own; put back for the next one afterwards.
+    SocketPacket packet = std::move(m_incoming);
+    if (!decodeSocketPacket(text, packet)) {
         m_engine->fail();
         return;
     }
-    if (packet->nsp != "/")
+    onPacket(packet);
+    m_incoming = std::move(packet);
+}
+
+void RealtimeLink::onPacket(SocketPacket& packet)
+{
+    if (packet.nsp != "/")
         return;
-    switch (packet->type) {
+    switch (packet.type) {
     case SocketPacketType::Connect:
         if (m_state != State::Connected)
-            onAccepted(packet->data);
+            onAccepted(packet.data);
         break;
     case SocketPacketType::ConnectError:
         onRefused();
@@ -151,13 +158,13 @@ void RealtimeLink::onEngineMessage(std::string_view text)
         break;
     case SocketPacketType::Event:
         if (m_state == State::Connected)
-            dispatch(packet->data);
+            dispatch(packet.data);
         else
-            m_receiveBuffer.push_back(std::move(packet->data));
+            m_receiveBuffer.push_back(std::move(packet.data));
         break;
     case SocketPacketType::Ack:
-        if (packet->id)
-            onAck(*packet->id, packet->data);
+        if (packet.id)
+            onAck(*packet.id, packet.data);
         break;
     default:
         break;
@@ -213,8 +220,13 @@ void RealtimeLink::dispatch(const nlohmann::json& eventArray)
         return;
     const auto& name = eventArray[0].get_ref<const std::string&>();
     // With recovery on, the service appends the event's offset as a last text argument.
-    if (m_recoveryId && eventArray.size() >= 2 && eventArray.back().is_string())
-        m_lastOffset = eventArray.back().get<std::string>();
+    if (m_recoveryId && eventArray.size() >= 2 && eventArray.back().is_string()) {
+        const auto& offset = eventArray.back().get_ref<const std::string&>();
+        if (m_lastOffset)
+            m_lastOffset->assign(offset); // in the room of the last one
+        else
+            m_lastOffset = offset;
+    }
     static const nlohmann::json none;
     const nlohmann::json& payload = eventArray.size() >= 2 ? eventArray[1] : none;
 

@@ -3,6 +3,7 @@
 #include "base/Future.h"
 #include "realtime/EngineConnection.h"
 #include "realtime/ReconnectBackoff.h"
+#include "realtime/SocketPacket.h"
 
 #include <nlohmann/json.hpp>
 
@@ -79,6 +80,7 @@ private:
     void startAttempt();
     void onEngineOpen();
     void onEngineMessage(std::string_view text);
+    void onPacket(SocketPacket& packet);
     void onEngineEnd(bool opened);
     void onOffline();
     void onAccepted(const nlohmann::json& answer);
@@ -109,6 +111,8 @@ private:
 
     std::vector<Outgoing> m_sendQueue;
     std::vector<nlohmann::json> m_receiveBuffer; // events that came before the CONNECT answer
+    // The last incoming packet, whose room the next one is decoded into.
+    SocketPacket m_incoming;
     std::map<std::int64_t, AckCallback> m_acks;
     std::int64_t m_nextAckId { 0 };
 

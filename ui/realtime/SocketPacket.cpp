@@ -48,38 +48,44 @@ std::string dumpJson(const nlohmann::json& value)
 
 std::optional<SocketPacket> decodeSocketPacket(std::string_view text)
 {
-    if (text.empty() || text[0] < '0' || text[0] > '4')
-        return std::nullopt;
     SocketPacket packet;
+    if (!decodeSocketPacket(text, packet))
+        return std::nullopt;
+    return packet;
+}
+
+bool decodeSocketPacket(std::string_view text, SocketPacket& packet)
+{
+    if (text.empty() || text[0] < '0' || text[0] > '4')
+        return false;
     packet.type = static_cast<SocketPacketType>(text[0] - '0');
     std::size_t i = 1;
     if (i < text.size() && text[i] == '/') {
         auto comma = text.find(',', i);
-        packet.nsp = std::string(text.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i));
+        packet.nsp.assign(text.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i));
         i = comma == std::string_view::npos ? text.size() : comma + 1;
+    } else {
+        packet.nsp.assign(1, '/');
     }
+    packet.id.reset();
     if (i < text.size() && text[i] >= '0' && text[i] <= '9') {
         std::int64_t id = 0;
         std::size_t start = i;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
             if (i - start >= 15) // beyond what a JavaScript peer counts exactly
-                return std::nullopt;
+                return false;
             id = id * 10 + (text[i] - '0');
             ++i;
         }
         packet.id = id;
     }
     if (i < text.size()) {
-        auto data = readJson(text.substr(i));
-        if (!data)
-            return std::nullopt;
-        packet.data = std::move(*data);
+        if (!readJsonInto(text.substr(i), packet.data))
+            return false;
     } else {
         packet.data = nlohmann::json(nlohmann::json::value_t::discarded);
     }
-    if (!dataFits(packet))
-        return std::nullopt;
-    return packet;
+    return dataFits(packet);
 }
 
 std::string encodeConnect(const nlohmann::json& auth)

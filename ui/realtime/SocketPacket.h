@@ -25,6 +25,9 @@ struct SocketPacket {
 // connect error's an object or a text, a disconnect has none). Binary packets are refused: a text
 // transport cannot carry their attachments.
 std::optional<SocketPacket> decodeSocketPacket(std::string_view text);
+// As above, into `packet`, whose previous data lends its room (see readJsonInto); false where the
+// above gives none, and then `packet` holds unspecified values.
+bool decodeSocketPacket(std::string_view text, SocketPacket& packet);
 
 // Encoders for the default namespace. Payloads that would not serialise cleanly (invalid UTF-8)
 // are written with replacement characters rather than failing.

@@ -93,5 +93,45 @@ TEST(JsonReader, KeysWithEscapesAndRepeats)
     }
 }
 
+
+// Reading into a value that held another text must give what a fresh read gives: nothing of the
+// earlier text (members, items, string tails) may survive into the later one.
+TEST(JsonReader, ReadingIntoAnEarlierValueKeepsNothingOfIt)
+{
+    std::vector<std::string> texts {
+        R"(["message:new",{"id":"m1","content":"длинный текст сообщения","author":{"id":"u1","name":"Иван"},"tags":[1,2,3]}])",
+        R"(["message:new",{"id":"m2","content":"","author":{"id":"u2"},"tags":[4]}])",
+        R"(["message:new",{"content":"x","id":"m3","extra":null,"author":null,"tags":[]}])",
+        R"(["typing",{"id":{"nested":"object where a text was"},"tags":{"a":[1]}},"off-1"])",
+        R"(["a"])",
+        R"({"dup":{"x":"a member that was there before"},"other":2})",
+        R"({"dup":"long enough to need the heap","dup":1})",
+        R"("just a text")",
+        R"([[1,[2,[3]]],{"a":{"b":{"c":"d"}}}])",
+        R"([[1],{"a":{}}])",
+        "7",
+        R"(["message:new",{"id":"m4","content":"снова","author":{"id":"u1","name":"Иван"},"tags":[1,2,3]}])",
+    };
+    // Objects with more members than the reader follows by address, before and after smaller ones.
+    std::string wide = "{";
+    for (int i = 0; i < 40; ++i)
+        wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    texts.insert(texts.begin() + 3, wide + "}");
+    texts.insert(texts.begin() + 5, wide + ",\"k40\":[]}");
+    json reused;
+    for (std::size_t i = 0; i < texts.size() * 2; ++i) {
+        // Forwards, then backwards, so that every text follows one of another shape.
+        const auto& text = i < texts.size() ? texts[i] : texts[texts.size() * 2 - 1 - i];
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(readJsonInto(text, reused));
+        EXPECT_EQ(reused, json::parse(text));
+        EXPECT_EQ(reused.dump(), readJson(text)->dump()); // the members' order too
+    }
+    // After a refused text the value is unspecified, but the next read is whole again.
+    EXPECT_FALSE(readJsonInto(R"(["message:new",{"id":"m5","content":)", reused));
+    ASSERT_TRUE(readJsonInto(texts[1], reused));
+    EXPECT_EQ(reused, json::parse(texts[1]));
+}
+
 }
 }

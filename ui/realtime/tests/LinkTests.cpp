@@ -355,5 +355,40 @@ TEST_F(LinkTest, RemovedHandlersStopAtOnceEvenMidDispatch)
     EXPECT_EQ(log.size(), 1u);
 }
 
+
+// Each packet is decoded into the room of the one before: successive events of other shapes
+// must reach their handlers whole, and an event delivered from inside a handler must leave the
+// payload that handler is still reading untouched.
+TEST_F(LinkTest, EventsOfOtherShapesAndEventsDeliveredFromAHandlerArriveWhole)
+{
+    open();
+    serve();
+    logEvent("message:new");
+    logEvent("typing");
+    std::vector<std::string> outer;
+    link->on("outer", [&](const json& payload) {
+        std::string before = payload.dump();
+        peer()->deliver(R"(42["message:new",{"id":"inner","content":"другое"}])");
+        outer.push_back(before);
+        outer.push_back(payload.dump());
+    });
+    peer()->deliver(R"(42["message:new",{"id":"m1","content":"первое","tags":[1,2]}])");
+    peer()->deliver(R"(42["typing",{"userId":"u1"}])");
+    peer()->deliver(R"(42["message:new",{"content":"","id":"m2"}])");
+    peer()->deliver(R"(42["message:new"])");
+    peer()->deliver(R"(42["outer",{"id":"o1","content":"внешнее","tags":[3]}])");
+    peer()->deliver(R"(42["message:new",{"id":"m3","content":"x"}])");
+    EXPECT_EQ(log, (std::vector<std::string> {
+                       R"(message:new {"content":"первое","id":"m1","tags":[1,2]})",
+                       R"(typing {"userId":"u1"})",
+                       R"(message:new {"content":"","id":"m2"})",
+                       "message:new null",
+                       R"(message:new {"content":"другое","id":"inner"})",
+                       R"(message:new {"content":"x","id":"m3"})",
+                   }));
+    const std::string outerPayload = R"({"content":"внешнее","id":"o1","tags":[3]})";
+    EXPECT_EQ(outer, (std::vector<std::string> { outerPayload, outerPayload }));
+}
+
 }
 }

@@ -70,6 +70,9 @@ function browserProcesses() {
       await sleep(Math.max(0, start + (i + 1) * intervalMs - Date.now()));
     }
 
+    // Taken before the user scrolls up through the whole conversation below.
+    breakdown.last = await memoryBreakdown();
+
     // By the program's rules a message sent while its link was down, or whose acknowledgement was
     // lost with the transport, ends "Не отправлено". After the burst the user presses "Повторить"
     // on each, as they would; the service keeps one copy per clientTempId, so none may double.
@@ -118,7 +121,6 @@ function browserProcesses() {
     const lost = typed.filter((t) => !counts.has(t)).length;
     const duplicated = [...counts.values()].filter((n) => n > 1).length;
     const failed = await failedShown();
-    breakdown.last = await memoryBreakdown();
 
     const steady = memory.filter((s) => s.minute >= 2);
     const low = Math.min(...steady.map((s) => s.pssMiB));

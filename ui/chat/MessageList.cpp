@@ -148,7 +148,8 @@ Node messageList(ChannelStore& channels, SessionStore& session, MessageListState
     // A load, a send, an arrival or a deletion brings the end into view; a confirmation or a
     // failure (same count) does not. Once the list is redrawn, so the end is where it will be.
     // The history of a channel just opened jumps there: gliding through a long history would
-    // only make the reader wait, and so would gliding from far above. A short tail then gets older rows above it until it fills the view.
+    // only make the reader wait, and so would gliding from far above. A short tail then gets older
+    // rows above it until it fills the view.
     state.scrolledCount = std::numeric_limits<std::size_t>::max();
     state.wasLoading = false;
     effect([&channels, &state, marker, listNode, window] {

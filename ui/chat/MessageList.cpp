@@ -21,11 +21,14 @@ namespace {
 // does a list grown too long while the reader follows its end.
 class DrawnWindow {
 public:
-    std::vector<ChatMessage> rows(const std::vector<ChatMessage>& all, bool loading, bool followingEnd)
+    // `followingEnd` reads the list's scroll position, asked only once the window is long enough
+    // to shorten, so an ordinary arrival costs no layout read.
+    template<class FollowingEnd>
+    std::vector<ChatMessage> rows(const std::vector<ChatMessage>& all, bool loading, FollowingEnd followingEnd)
     {
         m_moves.get();
         std::size_t start = locate(all, loading);
-        if (followingEnd && all.size() - start > followedMessageRows)
+        if (all.size() - start > followedMessageRows && followingEnd())
             start = all.size() - messageTailRows;
         m_start = start;
         m_oldestId = start < all.size() ? std::optional<std::string>(all[start].id) : std::nullopt;
@@ -127,7 +130,7 @@ Node messageList(ChannelStore& channels, SessionStore& session, MessageListState
         [&channels](const std::string& tempId) { channels.discard(tempId); },
     };
     list.keyedList([&channels, window, listNode] {
-        return window->rows(channels.messages.get(), channels.loading.get(), followsEnd(listNode));
+        return window->rows(channels.messages.get(), channels.loading.get(), [&] { return followsEnd(listNode); });
     }, rowKey,
         [&session, actions](const Field<ChatMessage>& message) {
             El row = el("div").cls("message-row");

@@ -4,33 +4,23 @@
 'use strict';
 const { spawn } = require('node:child_process');
 const { PageSession, waitFor } = require('../host/tests/window/devtools.js');
-const { SERVICE_ORIGIN } = require('../tests/e2e/harness');
+const { apiAs, serviceControl } = require('../tests/e2e/harness');
 const { freePort } = require('./process-tree.js');
-
-async function api(method, apiPath, body, token) {
-  const res = await fetch(`${SERVICE_ORIGIN}/api${apiPath}`, {
-    method, headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  if (!res.ok) throw new Error(`${method} ${apiPath} answered ${res.status}`);
-  return res.json();
-}
 
 // Анна and Борис, friends, and Борис's first `seeded` messages in their channel.
 async function registerFriends(seeded) {
   const people = {};
   for (const [username, displayName] of [['anna', 'Анна'], ['boris', 'Борис']]) {
     const user = { email: `${username}@example.com`, username, password: `Long-Secret-42-${displayName.length}-quiet` };
-    const auth = await api('POST', '/auth/register', user);
-    await api('PATCH', '/users/me', { displayName }, auth.accessToken);
+    const auth = await apiAs(null, 'POST', '/auth/register', user);
+    await apiAs(auth.accessToken, 'PATCH', '/users/me', { displayName });
     people[username] = { ...user, displayName, token: auth.accessToken };
   }
-  await api('POST', '/friends/requests', { username: 'boris' }, people.anna.token);
-  await api('POST', '/friends/requests', { username: 'anna' }, people.boris.token);
-  const spaces = await api('GET', '/spaces', undefined, people.anna.token);
+  await apiAs(people.anna.token, 'POST', '/friends/requests', { username: 'boris' });
+  await apiAs(people.boris.token, 'POST', '/friends/requests', { username: 'anna' });
+  const spaces = await apiAs(people.anna.token, 'GET', '/spaces');
   const channelId = spaces.find((s) => s.isDm).channels.find((c) => c.type === 'TEXT').id;
-  await fetch(`${SERVICE_ORIGIN}/test/seed-messages`, { method: 'POST', headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ username: 'boris', channelId, count: seeded }) });
+  await serviceControl('/seed-messages', { username: 'boris', channelId, count: seeded });
   return { people, channelId };
 }
 
@@ -74,4 +64,4 @@ async function signInAndOpen(page, who, friend) {
   await waitFor('the conversation', () => page.evaluate(() => document.querySelectorAll('.message-row').length > 0), 60000);
 }
 
-module.exports = { api, registerFriends, startProgram, isTovikPage, signInAndOpen };
+module.exports = { registerFriends, startProgram, isTovikPage, signInAndOpen };

@@ -1,6 +1,6 @@
-// Where a process tree's memory goes: PSS by the web engine's process type, and inside a page its
-// WebAssembly memory, JavaScript heap and element count. Growth is only worth mending once it is
-// known which of these grows.
+// Memory over a long run: how flat PSS stays from minute 2 on, and where it goes: PSS by the web
+// engine's process type, and inside a page its WebAssembly memory, JavaScript heap and element
+// count. Growth is only worth mending once it is known which of these grows.
 'use strict';
 const fs = require('node:fs');
 const { treePssMiB } = require('./process-tree.js');
@@ -52,6 +52,21 @@ function pageMemory(page) {
   }));
 }
 
+// Samples ({ minute, pssMiB }, one every 10 s) summed up from minute 2 on: the spread, and the table
+// rows that show it, `label` naming what was measured.
+function steadyMemory(samples, label) {
+  const steady = samples.filter((s) => s.minute >= 2).map((s) => s.pssMiB);
+  const low = Math.min(...steady);
+  const high = Math.max(...steady);
+  const spread = steady.length ? (high - low) / low : NaN;
+  const rows = [
+    `| ${label} from minute 2, MiB | ${steady.length ? `${low.toFixed(0)}–${high.toFixed(0)}` : '–'} | |`,
+    `| ${label} at each whole minute, MiB | ${samples.filter((s, i) => i % 6 === 0).map((s) => s.pssMiB.toFixed(0)).join(', ')} | |`,
+    `| its spread | ${Number.isFinite(spread) ? `${(spread * 100).toFixed(1)} %` : '– (run at least 3 minutes)'} | within 5 % |`,
+  ];
+  return { spread, rows };
+}
+
 const mib = (v) => (Number.isFinite(v) ? v.toFixed(1) : '–');
 
 // One table row per figure, from the first steady sample to the last.
@@ -68,4 +83,4 @@ function printBreakdown(first, last) {
   });
 }
 
-module.exports = { pssByProcessType, keepWasmMemory, pageMemory, printBreakdown };
+module.exports = { steadyMemory, pssByProcessType, keepWasmMemory, pageMemory, printBreakdown };

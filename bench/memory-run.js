@@ -8,7 +8,7 @@ const { io } = require('socket.io-client');
 const { PageSession, waitFor, sleep } = require('../host/tests/window/devtools.js');
 const { startService, SERVICE_ORIGIN } = require('../tests/e2e/harness');
 const { processTree, treePssMiB } = require('./process-tree.js');
-const { pssByProcessType, printBreakdown } = require('./memory-breakdown.js');
+const { steadyMemory, pssByProcessType, printBreakdown } = require('./memory-breakdown.js');
 const { registerFriends, startProgram, isTovikPage, signInAndOpen } = require('./desktop-world.js');
 
 const [tovik] = process.argv.slice(2);
@@ -50,19 +50,14 @@ const minutes = Number(process.env.BENCH_MEMORY_MINUTES || 10);
         .some((row) => row.textContent.includes(text)), `сообщение ${sent} в длинном прогоне`), 60000);
       page.close();
 
-      const steady = samples.filter((s) => s.minute >= 2);
-      const low = Math.min(...steady.map((s) => s.pssMiB));
-      const high = Math.max(...steady.map((s) => s.pssMiB));
-      const spread = steady.length ? (high - low) / low : NaN;
+      const { spread, rows } = steadyMemory(samples, 'PSS');
       console.log(`memory: Tovik with a conversation open, a message arriving every second for ${minutes} min`);
       console.log('');
       console.log('| | value | target |');
       console.log('|---|---|---|');
       console.log(`| messages sent / acknowledged | ${sent} / ${acknowledged} | equal |`);
       console.log(`| PSS at the start, MiB | ${samples[0].pssMiB.toFixed(0)} | |`);
-      console.log(`| PSS from minute 2, MiB | ${steady.length ? `${low.toFixed(0)}–${high.toFixed(0)}` : '–'} | |`);
-      console.log(`| PSS at each whole minute, MiB | ${samples.filter((s, i) => i % 6 === 0).map((s) => s.pssMiB.toFixed(0)).join(', ')} | |`);
-      console.log(`| its spread | ${Number.isFinite(spread) ? `${(spread * 100).toFixed(1)} %` : '– (run at least 3 minutes)'} | within 5 % |`);
+      for (const row of rows) console.log(row);
       console.log(`| PSS at the end, MiB | ${samples[samples.length - 1].pssMiB.toFixed(0)} | |`);
       if (breakdown.first) {
         console.log('');

@@ -11,7 +11,7 @@
 const fs = require('node:fs');
 const { serviceControl } = require('../../tests/e2e/harness');
 const { processTree, treePssMiB } = require('../process-tree.js');
-const { pssByProcessType, keepWasmMemory, pageMemory, printBreakdown } = require('../memory-breakdown.js');
+const { steadyMemory, pssByProcessType, keepWasmMemory, pageMemory, printBreakdown } = require('../memory-breakdown.js');
 const { startConversationWorld, TIMEOUT } = require('./world');
 
 const minutes = Number(process.env.BENCH_SOAK_MINUTES || 10);
@@ -81,15 +81,9 @@ function browserProcesses() {
       for (const { page } of sides) shown += await page.getByText('Не отправлено', { exact: true }).count();
       return shown;
     };
-    const storedHistory = () => serviceControl('/channel-history', { channelId: boris.channelId });
-    const settledBy = Date.now() + TIMEOUT;
-    // Sends in flight at the end settle within the send limit: wait until none is left sending.
-    for (;;) {
-      let sending = 0;
-      for (const { page } of sides) sending += await page.locator('.is-sending').count();
-      if (sending === 0 || Date.now() > settledBy) break;
-      await sleep(200);
-    }
+    // Sends in flight settle within the send limit; so does each retry.
+    const noneSending = (page) => page.waitForFunction(() => !document.querySelector('.is-sending'), null, { timeout: TIMEOUT });
+    for (const { page } of sides) await noneSending(page);
     // A retry can itself fail (the link may still be settling): the user presses again, up to three
     // presses for each message that failed.
     let retried = 0;
@@ -107,13 +101,14 @@ function browserProcesses() {
       while (presses-- > 0 && (await retry.count())) {
         await retry.last().click();
         ++retried;
-        await page.waitForFunction(() => !document.querySelector('.is-sending'), null, { timeout: TIMEOUT });
+        await noneSending(page);
       }
     }
     let stored;
+    const storedBy = Date.now() + TIMEOUT;
     for (;;) {
-      stored = await storedHistory();
-      if (stored.length >= typed.length || Date.now() > settledBy + TIMEOUT) break;
+      stored = await serviceControl('/channel-history', { channelId: boris.channelId });
+      if (stored.length >= typed.length || Date.now() > storedBy) break;
       await sleep(500);
     }
     const counts = new Map();
@@ -122,10 +117,7 @@ function browserProcesses() {
     const duplicated = [...counts.values()].filter((n) => n > 1).length;
     const failed = await failedShown();
 
-    const steady = memory.filter((s) => s.minute >= 2);
-    const low = Math.min(...steady.map((s) => s.pssMiB));
-    const high = Math.max(...steady.map((s) => s.pssMiB));
-    const growth = steady.length ? (high - low) / low : NaN;
+    const { spread, rows } = steadyMemory(memory, "browsers' PSS");
 
     console.log(`soak: ${typed.length} messages over ${minutes} min, one every ${intervalMs} ms, links dropped once a minute`);
     console.log('');
@@ -136,14 +128,12 @@ function browserProcesses() {
     console.log(`| stored more than once | ${duplicated} | 0 |`);
     console.log(`| "Повторить" pressed by the user after the burst | ${retried} | |`);
     console.log(`| "Не отправлено" left after the retries | ${failed} | 0 |`);
-    console.log(`| browsers' PSS from minute 2, MiB | ${steady.length ? `${low.toFixed(0)}–${high.toFixed(0)}` : '–'} | |`);
-    console.log(`| PSS at each whole minute, MiB | ${memory.filter((s, i) => i % 6 === 0).map((s) => s.pssMiB.toFixed(0)).join(', ')} | |`);
-    console.log(`| its spread | ${Number.isFinite(growth) ? `${(growth * 100).toFixed(1)} %` : '– (run at least 3 minutes)'} | within 5 % |`);
+    for (const row of rows) console.log(row);
     if (breakdown.first) {
       console.log('');
       printBreakdown(breakdown.first, breakdown.last);
     }
-    const met = lost === 0 && duplicated === 0 && failed === 0 && stored.length === typed.length && growth <= 0.05;
+    const met = lost === 0 && duplicated === 0 && failed === 0 && stored.length === typed.length && spread <= 0.05;
     console.log('');
     console.log(`soak -> ${met ? 'met' : 'MISSED'}`);
   } finally {

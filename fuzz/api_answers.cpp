@@ -1,8 +1,12 @@
 // Answers of the service's JSON interface: the input is an HTTP status (two bytes) and a body.
 // The body goes through the API client's own reading (UTF-8 decoding, JSON, error values) and its
-// value is then read as every record the program asks for.
+// value is then read as every record the program asks for. The history's direct reader must read
+// the body's text exactly as the tree and the records do.
 #include "api/ApiClient.h"
+#include "api/JsonReader.h"
+#include "api/MessageListReader.h"
 #include "api/Records.h"
+#include "base/Utf8.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <cstddef>
@@ -20,7 +24,6 @@ void readAsRecords(const json& value)
     (void)decode<TokenPair>(value);
     (void)decode<std::vector<PublicUser>>(value);
     (void)decode<std::vector<Space>>(value);
-    (void)decode<std::vector<Message>>(value);
     (void)decode<FriendRequestLists>(value);
     (void)decode<FriendRequestOutcome>(value);
     (void)decode<InviteCode>(value);
@@ -40,6 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake.http.responder = [&](const HttpRequest&) -> std::optional<Result<HttpAnswer, TransportError>> {
         return HttpAnswer { status, body };
     };
+    const std::string text = decodeUtf8(body);
+    std::optional<std::vector<Message>> throughTree;
+    if (auto value = readJson(text)) {
+        if (auto messages = decode<std::vector<Message>>(*value); messages.ok())
+            throughTree = std::move(messages.value());
+    }
+    if (readMessageList(text) != throughTree)
+        __builtin_trap();
+
     bool answered = false;
     fetchJson("/auth/me", {}).then([&](const ApiResult<json>& result) {
         answered = true;

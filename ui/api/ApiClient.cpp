@@ -39,15 +39,25 @@ bool isSuccess(int status)
 }
 
 // Empty text is null; anything else must be JSON.
-Result<json, ParseError> parseBody(const std::string& bytes)
+Result<json, ParseError> parseBody(std::string_view text)
 {
-    std::string text = decodeUtf8(bytes);
     if (text.empty())
         return json(nullptr);
     std::optional<json> value = readJson(text);
     if (!value)
         return Result<json, ParseError>::failure(ParseError { "the answer is not JSON" });
     return std::move(*value);
+}
+
+// A successful answer's text as its JSON; failures pass through.
+ApiResult<json> parsed(const ApiResult<std::string>& text)
+{
+    if (!text.ok())
+        return ApiResult<json>::failure(text.error());
+    auto body = parseBody(text.value());
+    if (!body.ok())
+        return ApiResult<json>::failure(body.error());
+    return std::move(body.value());
 }
 
 void putHeader(std::vector<std::pair<std::string, std::string>>& headers, std::string name, std::string value)
@@ -98,7 +108,7 @@ Future<ApiResult<Done>> refreshTokens()
         co_return ApiResult<Done>::failure(ApiError::made(status, "REFRESH_FAILED"));
     }
 
-    auto body = parseBody(answer.value().body);
+    auto body = parseBody(decodeUtf8(std::move(answer.value().body)));
     if (!body.ok())
         co_return ApiResult<Done>::failure(body.error());
     auto pair = decode<TokenPair>(body.value());
@@ -149,7 +159,7 @@ std::string pathSegment(const std::string& text)
     return out;
 }
 
-Future<ApiResult<json>> fetchJson(std::string path, RequestOptions options)
+Future<ApiResult<std::string>> fetchText(std::string path, RequestOptions options)
 {
     HttpRequest request;
     request.method = options.method.empty() ? "GET" : options.method;
@@ -163,18 +173,25 @@ Future<ApiResult<json>> fetchJson(std::string path, RequestOptions options)
 
     auto answer = co_await platform().http.exchange(std::move(request));
     if (!answer.ok())
-        co_return ApiResult<json>::failure(answer.error());
-    auto body = parseBody(answer.value().body);
+        co_return ApiResult<std::string>::failure(answer.error());
+    const int status = answer.value().status;
+    std::string text = decodeUtf8(std::move(answer.value().body));
+    if (isSuccess(status))
+        co_return text;
+    auto body = parseBody(text);
     if (!body.ok())
-        co_return ApiResult<json>::failure(body.error());
-    if (isSuccess(answer.value().status))
-        co_return std::move(body.value());
-    co_return ApiResult<json>::failure(ApiError::fromAnswer(answer.value().status, body.value()));
+        co_return ApiResult<std::string>::failure(body.error());
+    co_return ApiResult<std::string>::failure(ApiError::fromAnswer(status, body.value()));
 }
 
-Future<ApiResult<json>> authedRequest(std::string path, RequestOptions options)
+Future<ApiResult<json>> fetchJson(std::string path, RequestOptions options)
 {
-    auto first = co_await fetchJson(path, options);
+    co_return parsed(co_await fetchText(std::move(path), std::move(options)));
+}
+
+Future<ApiResult<std::string>> authedText(std::string path, RequestOptions options)
+{
+    auto first = co_await fetchText(path, options);
     if (first.ok())
         co_return first;
     const ApiError* error = apiErrorOf(first.error());
@@ -182,9 +199,19 @@ Future<ApiResult<json>> authedRequest(std::string path, RequestOptions options)
         co_return first;
     auto refreshed = co_await sharedRefresh();
     if (!refreshed.ok())
-        co_return ApiResult<json>::failure(refreshed.error());
+        co_return ApiResult<std::string>::failure(refreshed.error());
     // Headers are built afresh, so the repeat carries the new access token. Its outcome is final.
-    co_return co_await fetchJson(std::move(path), std::move(options));
+    co_return co_await fetchText(std::move(path), std::move(options));
+}
+
+Future<ApiResult<json>> authedRequest(std::string path, RequestOptions options)
+{
+    co_return parsed(co_await authedText(std::move(path), std::move(options)));
+}
+
+Future<ApiResult<std::string>> apiGetText(std::string path)
+{
+    return authedText(std::move(path), RequestOptions { "GET", std::nullopt, {} });
 }
 
 Future<ApiResult<json>> apiGet(std::string path)

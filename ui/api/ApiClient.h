@@ -27,6 +27,10 @@ Future<ApiResult<nlohmann::json>> apiPost(std::string path, nlohmann::json body)
 Future<ApiResult<nlohmann::json>> apiPatch(std::string path, nlohmann::json body);
 Future<ApiResult<nlohmann::json>> apiDelete(std::string path);
 
+// As apiGet, completing with the answer's text (decoded as UTF-8 the way browsers do) in place of
+// its JSON: for an answer large enough to be read straight into records by its own reader.
+Future<ApiResult<std::string>> apiGetText(std::string path);
+
 // One identifier or typed text as one percent-encoded path segment.
 std::string pathSegment(const std::string& text);
 
@@ -60,9 +64,11 @@ struct RequestOptions {
     std::optional<std::string> body;
     std::vector<std::pair<std::string, std::string>> headers; // replace same-named defaults
 };
-// One exchange, no refresh and no retry.
+// One exchange, no refresh and no retry; the successful answer's text, or its JSON.
+Future<ApiResult<std::string>> fetchText(std::string path, RequestOptions options);
 Future<ApiResult<nlohmann::json>> fetchJson(std::string path, RequestOptions options);
-// fetchJson with one refresh and one retry on a 401.
+// fetchText and fetchJson with one refresh and one retry on a 401.
+Future<ApiResult<std::string>> authedText(std::string path, RequestOptions options);
 Future<ApiResult<nlohmann::json>> authedRequest(std::string path, RequestOptions options);
 
 // The API base URL: the service origin followed by "/api".

@@ -1,6 +1,6 @@
 #include "api/JsonReader.h"
 
-#include "base/Utf8.h"
+#include "api/JsonCursor.h"
 
 #include <array>
 #include <cstdint>
@@ -17,37 +17,14 @@ using nlohmann::json;
 
 class Reader {
 public:
-    Reader(const char* begin, const char* end) : m_p(begin), m_end(end) { }
+    explicit Reader(std::string_view text) : m_cursor(text) { }
 
-    bool document(json& out)
-    {
-        skipSpace();
-        if (!value(out, 0))
-            return false;
-        skipSpace();
-        return m_p == m_end;
-    }
+    bool document(json& out) { return value(out, 0) && m_cursor.atEnd(); }
 
 private:
-    void skipSpace()
-    {
-        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
-            ++m_p;
-    }
-
-    bool literal(const char* word, std::size_t size)
-    {
-        if (static_cast<std::size_t>(m_end - m_p) < size || std::memcmp(m_p, word, size) != 0)
-            return false;
-        m_p += size;
-        return true;
-    }
-
     bool value(json& out, int depth)
     {
-        if (m_p == m_end)
-            return false;
-        switch (*m_p) {
+        switch (m_cursor.peek()) {
         case '{':
             return object(out, depth + 1);
         case '[':
@@ -55,17 +32,17 @@ private:
         case '"': {
             if (!out.is_string())
                 out = json::string_t();
-            return string(out.get_ref<json::string_t&>());
+            return m_cursor.string(out.get_ref<json::string_t&>());
         }
         case 't':
             out = true;
-            return literal("true", 4);
+            return m_cursor.literal("true");
         case 'f':
             out = false;
-            return literal("false", 5);
+            return m_cursor.literal("false");
         case 'n':
             out = nullptr;
-            return literal("null", 4);
+            return m_cursor.literal("null");
         default:
             return number(out);
         }
@@ -75,7 +52,7 @@ private:
     {
         if (depth > maxJsonDepth)
             return false;
-        ++m_p; // {
+        m_cursor.take('{');
         if (!out.is_object())
             out = json::object();
         auto& members = out.get_ref<json::object_t&>();
@@ -89,24 +66,15 @@ private:
         for (const auto& member : members)
             previous[previousCount++] = &member;
         std::uint32_t seen = 0; // bit i: previous[i] came again
-        skipSpace();
-        if (m_p < m_end && *m_p == '}') {
-            ++m_p;
+        if (m_cursor.take('}')) {
             members.clear();
             return true;
         }
         std::string_view key;
         std::string scratch; // for keys with escapes
-        for (;;) {
-            if (m_p == m_end || *m_p != '"')
+        do {
+            if (!m_cursor.string(key, scratch) || !m_cursor.take(':'))
                 return false;
-            if (!string(key, scratch))
-                return false;
-            skipSpace();
-            if (m_p == m_end || *m_p != ':')
-                return false;
-            ++m_p;
-            skipSpace();
             // Found or made in one descent, the key built straight from the text; a repeated key
             // keeps its place and takes the later value.
             auto slot = members.lower_bound(key);
@@ -122,20 +90,12 @@ private:
             }
             if (!value(slot->second, depth))
                 return false;
-            skipSpace();
-            if (m_p == m_end)
-                return false;
-            if (*m_p == '}') {
-                ++m_p;
-                if (seen != allBelow(previousCount))
-                    dropUnseen(members, previous.data(), previousCount, seen);
-                return true;
-            }
-            if (*m_p != ',')
-                return false;
-            ++m_p;
-            skipSpace();
-        }
+        } while (m_cursor.take(','));
+        if (!m_cursor.take('}'))
+            return false;
+        if (seen != allBelow(previousCount))
+            dropUnseen(members, previous.data(), previousCount, seen);
+        return true;
     }
 
     static std::uint32_t allBelow(std::size_t count)
@@ -162,273 +122,41 @@ private:
     {
         if (depth > maxJsonDepth)
             return false;
-        ++m_p; // [
+        m_cursor.take('[');
         if (!out.is_array())
             out = json::array();
         auto& items = out.get_ref<json::array_t&>();
-        skipSpace();
-        if (m_p < m_end && *m_p == ']') {
-            ++m_p;
+        if (m_cursor.take(']')) {
             items.clear();
             return true;
         }
         items.reserve(4); // an event's array holds its name and one or two arguments
         // Items of the previous value are read over in place; those beyond the new length go.
         std::size_t count = 0;
-        for (;;) {
+        do {
             if (count == items.size())
                 items.emplace_back();
             if (!value(items[count++], depth))
                 return false;
-            skipSpace();
-            if (m_p == m_end)
-                return false;
-            if (*m_p == ']') {
-                ++m_p;
-                items.erase(items.begin() + static_cast<std::ptrdiff_t>(count), items.end());
-                return true;
-            }
-            if (*m_p != ',')
-                return false;
-            ++m_p;
-            skipSpace();
-        }
-    }
-
-    static int hexDigit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
-    bool hex4(unsigned& code)
-    {
-        if (m_end - m_p < 4)
+        } while (m_cursor.take(','));
+        if (!m_cursor.take(']'))
             return false;
-        code = 0;
-        for (int i = 0; i < 4; ++i) {
-            int digit = hexDigit(m_p[i]);
-            if (digit < 0)
-                return false;
-            code = (code << 4) | static_cast<unsigned>(digit);
-        }
-        m_p += 4;
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(count), items.end());
         return true;
     }
-
-    // Eight bytes at once: nonzero when one of them is a quote, a backslash, a control character
-    // or not ASCII, that is when the plain run of a string may end in this word.
-    static std::uint64_t mayStop(const char* p)
-    {
-        constexpr std::uint64_t ones = 0x0101010101010101u;
-        constexpr std::uint64_t highs = 0x8080808080808080u;
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        auto zeroByte = [&](std::uint64_t x) { return (x - ones) & ~x & highs; };
-        std::uint64_t quote = word ^ (ones * '"');
-        std::uint64_t backslash = word ^ (ones * '\\');
-        return (word & highs) | ((word - ones * 0x20) & ~word & highs) | zeroByte(quote) | zeroByte(backslash);
-    }
-
-    // Length of the well-formed UTF-8 sequence at m_p (lead byte >= 0x80), 0 when broken.
-    std::size_t utf8Sequence() const
-    {
-        auto byte = [&](std::size_t i) { return static_cast<unsigned char>(m_p[i]); };
-        auto continuation = [&](std::size_t i) { return m_p + i < m_end && (byte(i) & 0xC0) == 0x80; };
-        unsigned char lead = byte(0);
-        if (lead >= 0xC2 && lead <= 0xDF)
-            return continuation(1) ? 2 : 0;
-        if (lead >= 0xE0 && lead <= 0xEF) {
-            if (!continuation(1) || !continuation(2))
-                return 0;
-            if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) > 0x9F))
-                return 0; // overlong, or a surrogate
-            return 3;
-        }
-        if (lead >= 0xF0 && lead <= 0xF4) {
-            if (!continuation(1) || !continuation(2) || !continuation(3))
-                return 0;
-            if ((lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) > 0x8F))
-                return 0; // overlong, or beyond U+10FFFF
-            return 4;
-        }
-        return 0;
-    }
-
-    // Moves m_p over well-formed text up to the next quote, backslash or control character (or
-    // the end); false on ill-formed UTF-8.
-    bool skipPlain()
-    {
-        for (;;) {
-            while (m_end - m_p >= 8 && mayStop(m_p) == 0)
-                m_p += 8;
-            if (m_p == m_end)
-                return true;
-            unsigned char c = static_cast<unsigned char>(*m_p);
-            if (c < 0x80) {
-                if (c == '"' || c == '\\' || c < 0x20)
-                    return true;
-                ++m_p;
-                continue;
-            }
-            // Two-byte sequences (Cyrillic among them) are the common case outside ASCII.
-            if (c >= 0xC2 && c <= 0xDF && m_end - m_p >= 2 && (static_cast<unsigned char>(m_p[1]) & 0xC0) == 0x80) {
-                m_p += 2;
-                continue;
-            }
-            std::size_t size = utf8Sequence();
-            if (size == 0)
-                return false;
-            m_p += size;
-        }
-    }
-
-    // The string at m_p (its opening quote): a view into the text when it has no escapes,
-    // otherwise decoded into `scratch`.
-    bool string(std::string_view& out, std::string& scratch)
-    {
-        const char* run = ++m_p; // "
-        if (!skipPlain())
-            return false;
-        if (m_p < m_end && *m_p == '"') {
-            out = std::string_view(run, static_cast<std::size_t>(m_p - run));
-            ++m_p;
-            return true;
-        }
-        scratch.assign(run, static_cast<std::size_t>(m_p - run));
-        if (!escaped(scratch))
-            return false;
-        out = scratch;
-        return true;
-    }
-
-    bool string(std::string& out)
-    {
-        const char* run = ++m_p; // "
-        if (!skipPlain())
-            return false;
-        out.assign(run, static_cast<std::size_t>(m_p - run));
-        if (m_p < m_end && *m_p == '"') {
-            ++m_p;
-            return true;
-        }
-        return escaped(out);
-    }
-
-    // The rest of a string from m_p, which stands on a backslash, a raw control character or the
-    // end, up to and past its closing quote.
-    bool escaped(std::string& out)
-    {
-        for (;;) {
-            if (m_p == m_end)
-                return false;
-            char c = *m_p;
-            if (c == '"') {
-                ++m_p;
-                return true;
-            }
-            if (c != '\\')
-                return false; // a raw control character
-            if (++m_p == m_end)
-                return false;
-            char escape = *m_p++;
-            switch (escape) {
-            case '"':
-            case '\\':
-            case '/':
-                out += escape;
-                break;
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'u': {
-                unsigned code = 0;
-                if (!hex4(code))
-                    return false;
-                if (code >= 0xD800 && code <= 0xDBFF) {
-                    unsigned low = 0;
-                    if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
-                        return false;
-                    m_p += 2;
-                    if (!hex4(low) || low < 0xDC00 || low > 0xDFFF)
-                        return false;
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                } else if (code >= 0xDC00 && code <= 0xDFFF) {
-                    return false;
-                }
-                appendUtf8(out, code);
-                break;
-            }
-            default:
-                return false;
-            }
-            const char* run = m_p;
-            if (!skipPlain())
-                return false;
-            out.append(run, static_cast<std::size_t>(m_p - run));
-        }
-    }
-
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
     bool number(json& out)
     {
-        const char* start = m_p;
-        bool negative = false;
-        if (*m_p == '-') {
-            negative = true;
-            ++m_p;
-        }
-        if (m_p == m_end || !isDigit(*m_p))
+        std::string_view text;
+        bool integral = false;
+        if (!m_cursor.number(text, integral))
             return false;
-        if (*m_p == '0') {
-            ++m_p;
-        } else {
-            while (m_p < m_end && isDigit(*m_p))
-                ++m_p;
-        }
-        const char* integerEnd = m_p;
-        bool integral = true;
-        if (m_p < m_end && *m_p == '.') {
-            integral = false;
-            ++m_p;
-            if (m_p == m_end || !isDigit(*m_p))
-                return false;
-            while (m_p < m_end && isDigit(*m_p))
-                ++m_p;
-        }
-        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
-            integral = false;
-            ++m_p;
-            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
-                ++m_p;
-            if (m_p == m_end || !isDigit(*m_p))
-                return false;
-            while (m_p < m_end && isDigit(*m_p))
-                ++m_p;
-        }
         if (integral) {
+            const bool negative = text.front() == '-';
             std::uint64_t magnitude = 0;
             bool overflow = false;
-            for (const char* d = start + (negative ? 1 : 0); d < integerEnd; ++d) {
-                auto digit = static_cast<std::uint64_t>(*d - '0');
+            for (char d : text.substr(negative ? 1 : 0)) {
+                auto digit = static_cast<std::uint64_t>(d - '0');
                 if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
                     overflow = true;
                     break;
@@ -445,13 +173,12 @@ private:
             }
         }
         // strtod needs a terminated copy; numbers are short.
-        std::string text(start, static_cast<std::size_t>(m_p - start));
-        out = std::strtod(text.c_str(), nullptr);
+        std::string terminated(text);
+        out = std::strtod(terminated.c_str(), nullptr);
         return true;
     }
 
-    const char* m_p;
-    const char* m_end;
+    JsonCursor m_cursor;
 };
 
 }
@@ -466,7 +193,7 @@ std::optional<nlohmann::json> readJson(std::string_view text)
 
 bool readJsonInto(std::string_view text, nlohmann::json& out)
 {
-    Reader reader(text.data(), text.data() + text.size());
+    Reader reader(text);
     return reader.document(out);
 }
 

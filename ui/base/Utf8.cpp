@@ -1,5 +1,8 @@
 #include "base/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tovik {
 
 namespace {
@@ -57,14 +60,51 @@ char32_t nextCodePoint(const std::string& text, std::size_t& i)
     return cp;
 }
 
-// The decoder of the WHATWG Encoding standard: each maximal ill-formed subpart gives one U+FFFD.
-std::string decodeUtf8(const std::string& bytes)
+bool isWellFormedUtf8(std::string_view bytes)
 {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    const auto continuation = [&](std::size_t k) { return (p[k] & 0xC0) == 0x80; };
+    while (p < end) {
+        // Plain ASCII eight bytes at a time.
+        std::uint64_t word;
+        if (end - p >= 8 && (std::memcpy(&word, p, sizeof word), (word & 0x8080808080808080u) == 0)) {
+            p += 8;
+            continue;
+        }
+        const unsigned lead = *p;
+        const std::ptrdiff_t left = end - p;
+        if (lead < 0x80) {
+            ++p;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            if (left < 2 || !continuation(1))
+                return false;
+            p += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            if (left < 3 || !continuation(1) || !continuation(2) || (lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] > 0x9F))
+                return false; // cut short, overlong or a surrogate
+            p += 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            if (left < 4 || !continuation(1) || !continuation(2) || !continuation(3) || (lead == 0xF0 && p[1] < 0x90)
+                || (lead == 0xF4 && p[1] > 0x8F))
+                return false; // cut short, overlong or beyond U+10FFFF
+            p += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The decoder of the WHATWG Encoding standard: each maximal ill-formed subpart gives one U+FFFD.
+std::string decodeUtf8(std::string bytes)
+{
+    const bool marked = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    if (!marked && isWellFormedUtf8(bytes))
+        return bytes;
     std::string out;
     out.reserve(bytes.size());
-    std::size_t i = 0;
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        i = 3;
+    std::size_t i = marked ? 3 : 0;
     unsigned codePoint = 0, needed = 0, seen = 0, lower = 0x80, upper = 0xBF;
     while (i < bytes.size()) {
         const unsigned byte = static_cast<unsigned char>(bytes[i]);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tovik {
 
@@ -13,7 +14,11 @@ void appendUtf8(std::string& out, char32_t codePoint);
 char32_t nextCodePoint(const std::string& text, std::size_t& i);
 
 // Bytes read as UTF-8 the way browsers decode text: a leading byte-order mark is dropped and every
-// ill-formed sequence becomes U+FFFD, so what comes out is always valid UTF-8.
-std::string decodeUtf8(const std::string& bytes);
+// ill-formed sequence becomes U+FFFD, so what comes out is always valid UTF-8. Well-formed bytes
+// without a mark, the usual case, are handed back as they came, without a copy.
+std::string decodeUtf8(std::string bytes);
+
+// Whether `bytes` are well-formed UTF-8 throughout.
+bool isWellFormedUtf8(std::string_view bytes);
 
 }

@@ -1,6 +1,7 @@
 #include "chat/ChannelStore.h"
 
 #include "api/ApiClient.h"
+#include "api/MessageListReader.h"
 #include "api/Time.h"
 #include "platform/Platform.h"
 #include "realtime/Events.h"
@@ -70,15 +71,14 @@ Future<Done> ChannelStore::openChannel(std::string id)
         link->emit(events::channelJoin, ChannelRef { id });
 
     std::string path = "/channels/" + pathSegment(id) + "/messages";
-    ApiResult<nlohmann::json> answer = co_await apiGet(std::move(path));
+    ApiResult<std::string> answer = co_await apiGetText(std::move(path));
     if (opening != m_opening)
         co_return Done {};
     // A failed read looks like an empty conversation.
     std::vector<Message> history;
     if (answer.ok()) {
-        ApiResult<std::vector<Message>> decoded = decode<std::vector<Message>>(answer.value());
-        if (decoded.ok())
-            history = std::move(decoded.value());
+        if (auto read = readMessageList(answer.value()))
+            history = std::move(*read);
     }
     batch([&] {
         messages.set(mergeHistory(std::move(history), messages.peek()));

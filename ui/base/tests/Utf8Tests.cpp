@@ -25,6 +25,18 @@ TEST(Utf8, DecodesLikeTheBrowser)
     };
     for (const auto& c : cases)
         EXPECT_EQ(decodeUtf8(c.bytes), c.text) << c.name;
+    // Well-formed text is passed over eight ASCII bytes at a time: the same cases after up to nine
+    // bytes of it put what is ill-formed at every place within a step, and at the end of the text.
+    for (std::size_t pad = 1; pad <= 9; ++pad) {
+        const std::string ascii(pad, 'x');
+        for (const auto& c : cases) {
+            if (c.bytes.starts_with("\xEF\xBB\xBF"))
+                continue; // a mark counts only at the start
+            EXPECT_EQ(decodeUtf8(ascii + c.bytes), ascii + c.text) << c.name << " after " << pad;
+            EXPECT_EQ(decodeUtf8(c.bytes + ascii), c.text + ascii) << c.name << " before " << pad;
+            EXPECT_EQ(isWellFormedUtf8(ascii + c.bytes + ascii), c.bytes == c.text) << c.name;
+        }
+    }
 }
 
 TEST(Utf8, WalksCodePointsAndWritesThemBack)

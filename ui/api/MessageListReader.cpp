@@ -1,0 +1,217 @@
+#include "api/MessageListReader.h"
+
+#include "api/JsonCursor.h"
+#include "api/JsonReader.h"
+
+namespace tovik {
+
+namespace {
+
+// What the members read so far make of one field. A key that comes again replaces what the
+// earlier one left, as in a JSON object, so a member of the wrong type fails the record only if no
+// later member of the same key mends it.
+enum class Field : unsigned char { Absent, Read, Wrong };
+
+class MessageListParser {
+public:
+    explicit MessageListParser(std::string_view text) : m_cursor(text) { }
+
+    std::optional<std::vector<Message>> list()
+    {
+        std::vector<Message> messages;
+        if (!m_cursor.take('['))
+            return std::nullopt;
+        if (!m_cursor.take(']')) {
+            do {
+                if (!message(messages.emplace_back()))
+                    return std::nullopt;
+            } while (m_cursor.take(','));
+            if (!m_cursor.take(']'))
+                return std::nullopt;
+        }
+        if (!m_cursor.atEnd())
+            return std::nullopt;
+        return messages;
+    }
+
+private:
+    static constexpr int listDepth = 1;
+
+    // Calls `member(key, depth)` for each member of the object at the cursor, which is `depth`
+    // deep; `member` reads or skips the value.
+    template<class Member>
+    bool object(int depth, Member member)
+    {
+        if (depth > maxJsonDepth || !m_cursor.take('{'))
+            return false;
+        if (m_cursor.take('}'))
+            return true;
+        std::string scratch;
+        std::string_view key;
+        do {
+            if (!m_cursor.string(key, scratch) || !m_cursor.take(':') || !member(key, depth))
+                return false;
+        } while (m_cursor.take(','));
+        return m_cursor.take('}');
+    }
+
+    bool skip(int depth) { return m_cursor.skipValue(depth, maxJsonDepth); }
+
+    bool text(std::string& out, Field& field, int depth)
+    {
+        if (m_cursor.peek() != '"') {
+            field = Field::Wrong;
+            return skip(depth);
+        }
+        field = Field::Read;
+        return m_cursor.string(out);
+    }
+
+    // Text or null; absent reads as null.
+    bool nullableText(std::optional<std::string>& out, Field& field, int depth)
+    {
+        switch (m_cursor.peek()) {
+        case '"':
+            field = Field::Read;
+            return m_cursor.string(out.emplace());
+        case 'n':
+            field = Field::Read;
+            out.reset();
+            return m_cursor.literal("null");
+        default:
+            field = Field::Wrong;
+            return skip(depth);
+        }
+    }
+
+    bool state(std::optional<MessageState>& out, Field& field, int depth)
+    {
+        if (m_cursor.peek() != '"') {
+            std::optional<std::string> none;
+            if (!nullableText(none, field, depth))
+                return false;
+            out.reset();
+            return true;
+        }
+        std::string value;
+        if (!m_cursor.string(value))
+            return false;
+        field = Field::Read;
+        if (value == "SENDING")
+            out = MessageState::Sending;
+        else if (value == "FAILED")
+            out = MessageState::Failed;
+        else
+            field = Field::Wrong;
+        return true;
+    }
+
+    static bool required(std::initializer_list<Field> fields)
+    {
+        for (Field f : fields) {
+            if (f != Field::Read)
+                return false;
+        }
+        return true;
+    }
+
+    static bool allowed(std::initializer_list<Field> fields)
+    {
+        for (Field f : fields) {
+            if (f == Field::Wrong)
+                return false;
+        }
+        return true;
+    }
+
+    // A member that is not an object, or one without a user's required members, leaves the field
+    // Wrong; the reading fails only on broken JSON.
+    bool author(PublicUser& out, Field& field, int depth)
+    {
+        if (m_cursor.peek() != '{') {
+            field = Field::Wrong;
+            return skip(depth);
+        }
+        PublicUser user;
+        Field id {}, username {}, displayName {}, avatarUrl {}, statusText {};
+        bool read = object(depth + 1, [&](std::string_view key, int inner) {
+            if (key == "id")
+                return text(user.id, id, inner);
+            if (key == "username")
+                return text(user.username, username, inner);
+            if (key == "displayName")
+                return text(user.displayName, displayName, inner);
+            if (key == "avatarUrl")
+                return nullableText(user.avatarUrl, avatarUrl, inner);
+            if (key == "statusText")
+                return nullableText(user.statusText, statusText, inner);
+            return skip(inner);
+        });
+        if (!read)
+            return false;
+        field = required({ id, username, displayName }) && allowed({ avatarUrl, statusText }) ? Field::Read : Field::Wrong;
+        if (field == Field::Read)
+            out = std::move(user);
+        return true;
+    }
+
+    bool message(Message& m)
+    {
+        if (m_cursor.peek() != '{')
+            return false;
+        Field id {}, channelId {}, authorId {}, author {}, content {}, stickerId {}, createdAt {}, editedAt {},
+            clientTempId {}, state {};
+        bool read = object(listDepth + 1, [&](std::string_view key, int depth) {
+            switch (key.size()) {
+            case 2:
+                if (key == "id")
+                    return text(m.id, id, depth);
+                break;
+            case 5:
+                if (key == "state")
+                    return this->state(m.state, state, depth);
+                break;
+            case 6:
+                if (key == "author")
+                    return this->author(m.author, author, depth);
+                break;
+            case 7:
+                if (key == "content")
+                    return text(m.content, content, depth);
+                break;
+            case 8:
+                if (key == "authorId")
+                    return text(m.authorId, authorId, depth);
+                if (key == "editedAt")
+                    return nullableText(m.editedAt, editedAt, depth);
+                break;
+            case 9:
+                if (key == "channelId")
+                    return text(m.channelId, channelId, depth);
+                if (key == "stickerId")
+                    return nullableText(m.stickerId, stickerId, depth);
+                if (key == "createdAt")
+                    return text(m.createdAt, createdAt, depth);
+                break;
+            case 12:
+                if (key == "clientTempId")
+                    return nullableText(m.clientTempId, clientTempId, depth);
+                break;
+            }
+            return skip(depth);
+        });
+        return read && required({ id, channelId, authorId, author, content, createdAt })
+            && allowed({ stickerId, editedAt, clientTempId, state });
+    }
+
+    JsonCursor m_cursor;
+};
+
+}
+
+std::optional<std::vector<Message>> readMessageList(std::string_view text)
+{
+    return MessageListParser(text).list();
+}
+
+}

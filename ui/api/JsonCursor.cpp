@@ -20,18 +20,24 @@ int hexDigit(char c)
     return -1;
 }
 
-// Eight bytes at once: nonzero when one of them is a quote, a backslash, a control character or
-// not ASCII, that is when the plain run of a string may end in this word.
-std::uint64_t mayStop(const char* p)
+constexpr std::uint64_t ones = 0x0101010101010101u;
+constexpr std::uint64_t highs = 0x8080808080808080u;
+
+// Eight bytes at once: nonzero when one of them is a quote, a backslash or a control character,
+// that is when the plain run of a string may end in this word.
+std::uint64_t mayEnd(std::uint64_t word)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highs = 0x8080808080808080u;
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
     auto zeroByte = [&](std::uint64_t x) { return (x - ones) & ~x & highs; };
     std::uint64_t quote = word ^ (ones * '"');
     std::uint64_t backslash = word ^ (ones * '\\');
-    return (word & highs) | ((word - ones * 0x20) & ~word & highs) | zeroByte(quote) | zeroByte(backslash);
+    return ((word - ones * 0x20) & ~word & highs) | zeroByte(quote) | zeroByte(backslash);
+}
+
+std::uint64_t wordAt(const char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
 }
 
 bool isDigit(char c)
@@ -95,12 +101,18 @@ std::size_t JsonCursor::utf8Sequence() const
 bool JsonCursor::skipPlain()
 {
     for (;;) {
-        while (m_end - m_p >= 8 && mayStop(m_p) == 0)
+        // Words with a byte outside ASCII stop here too while the UTF-8 is still to be checked.
+        const std::uint64_t stops = m_checkUtf8 ? highs : 0;
+        while (m_end - m_p >= 8) {
+            const std::uint64_t word = wordAt(m_p);
+            if ((mayEnd(word) | (word & stops)) != 0)
+                break;
             m_p += 8;
+        }
         if (m_p == m_end)
             return true;
         unsigned char c = static_cast<unsigned char>(*m_p);
-        if (c < 0x80) {
+        if (c < 0x80 || !m_checkUtf8) {
             if (c == '"' || c == '\\' || c < 0x20)
                 return true;
             ++m_p;

@@ -12,7 +12,14 @@ namespace tovik {
 // UTF-8, lone surrogate escapes and raw control characters in strings among it).
 class JsonCursor {
 public:
-    explicit JsonCursor(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) { }
+    // Whether the text's UTF-8 still needs checking. Text known to be well-formed (decodeUtf8's
+    // result) is passed over eight bytes at a time whatever its alphabet.
+    enum class Utf8 { Unchecked, WellFormed };
+
+    explicit JsonCursor(std::string_view text, Utf8 utf8 = Utf8::Unchecked)
+        : m_p(text.data()), m_end(text.data() + text.size()), m_checkUtf8(utf8 == Utf8::Unchecked)
+    {
+    }
 
     // The next character after white space, '\0' at the end.
     char peek()
@@ -62,6 +69,7 @@ private:
 
     const char* m_p;
     const char* m_end;
+    bool m_checkUtf8;
 };
 
 }

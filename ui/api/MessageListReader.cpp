@@ -14,7 +14,7 @@ enum class Field : unsigned char { Absent, Read, Wrong };
 
 class MessageListParser {
 public:
-    explicit MessageListParser(std::string_view text) : m_cursor(text) { }
+    explicit MessageListParser(std::string_view text) : m_cursor(text, JsonCursor::Utf8::WellFormed) { }
 
     std::optional<std::vector<Message>> list()
     {

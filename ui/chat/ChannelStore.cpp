@@ -9,7 +9,6 @@
 #include "session/TextRules.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 namespace tovik {
@@ -32,23 +31,24 @@ Message confirmed(Message message)
 // the answer was on its way) unless the answer already holds it.
 std::vector<ChatMessage> mergeHistory(std::vector<Message> history, const std::vector<ChatMessage>& listed)
 {
-    std::vector<ChatMessage> merged;
-    merged.reserve(history.size() + listed.size());
-    std::set<std::string> ids;
-    for (Message& message : history) {
-        ids.insert(message.id);
-        merged.push_back(confirmed(std::move(message)));
+    for (Message& message : history)
+        message.state.reset();
+    if (listed.empty())
+        return history;
+    // What was listed is a few entries at most; the answer may hold thousands.
+    std::vector<bool> held(listed.size(), false);
+    for (const Message& message : history) {
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            if (!held[i] && (listed[i].id == message.id || sameClientTempId(message, listed[i])))
+                held[i] = true;
+        }
     }
-    std::size_t answered = merged.size();
-    for (const ChatMessage& entry : listed) {
-        if (ids.count(entry.id))
-            continue;
-        bool held = std::any_of(merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(answered),
-            [&](const ChatMessage& m) { return sameClientTempId(m, entry); });
-        if (!held)
-            merged.push_back(entry);
+    history.reserve(history.size() + listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (!held[i])
+            history.push_back(listed[i]);
     }
-    return merged;
+    return history;
 }
 
 }

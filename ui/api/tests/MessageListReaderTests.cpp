@@ -1,6 +1,7 @@
 #include "api/ApiClient.h"
 #include "api/JsonReader.h"
 #include "api/MessageListReader.h"
+#include "base/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ std::string message(const std::string& members)
 }
 
 // The direct reader must agree with the tree and the records in every case: the same messages,
-// or none when either of them refuses.
+// or none when either of them refuses. Both read the text as the API client hands it over,
+// decoded as UTF-8.
 TEST(MessageListReader, ReadsExactlyWhatTheTreeAndTheRecordsRead)
 {
     const std::string deep = std::string(maxJsonDepth - 2, '[') + std::string(maxJsonDepth - 2, ']');
@@ -43,6 +45,8 @@ TEST(MessageListReader, ReadsExactlyWhatTheTreeAndTheRecordsRead)
         { "unknown members of every kind, the author's too",
             "[" + message(R"(,"reactions":[{"a":[1,2.5e3,-0]},true,false,null],"x":{"y":"z"},"author":{"id":"u","username":"a","displayName":"A","flag":true})") + "]", true },
         { "escapes in keys and values", "[" + message(R"(,"\u0069d":"m\u00e9\ud83d\ude00\n","content":"\"кавычки\" \\ \/")") + "]", true },
+        { "escapes right after letters outside ASCII", "[" + message(R"(,"content":"ёж\"ё\\ж\nя")") + "]", true },
+        { "a raw control character right after letters outside ASCII", "[" + message(",\"content\":\"ёж\x01\"") + "]", false },
         { "program-only members", "[" + message(R"(,"clientTempId":"x","state":"SENDING")") + "]", true },
         { "state null", "[" + message(R"(,"state":null)") + "]", true },
         { "a later key mends a wrong one", "[" + message(R"(,"id":7,"id":"m9","author":5,"author":{"id":"u","username":"a","displayName":"A"},"state":"LOST","state":"FAILED","stickerId":1,"stickerId":null)") + "]", true },
@@ -60,7 +64,8 @@ TEST(MessageListReader, ReadsExactlyWhatTheTreeAndTheRecordsRead)
         { "not JSON after a good message", "[" + message("") + ",", false },
         { "something after the list", "[" + message("") + "] 1", false },
         { "broken JSON inside an unknown member", "[" + message(R"(,"x":[1,])") + "]", false },
-        { "ill-formed UTF-8 in a skipped string", "[" + message(",\"x\":\"\xC0\xAF\"") + "]", false },
+        { "ill-formed UTF-8 in a skipped string", "[" + message(",\"x\":\"\xC0\xAF\"") + "]", true },
+        { "ill-formed UTF-8 in a kept string", "[" + message(",\"content\":\"a\xE2\x82\"") + "]", true },
         { "lone surrogate in a value", "[" + message(R"(,"content":"\ud800")") + "]", false },
         { "nesting as deep as allowed inside a message", "[" + message(",\"x\":" + deep) + "]", true },
         { "nesting deeper than allowed inside a message", "[" + message(",\"x\":" + tooDeep) + "]", false },
@@ -68,8 +73,9 @@ TEST(MessageListReader, ReadsExactlyWhatTheTreeAndTheRecordsRead)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto ours = readMessageList(c.text);
-        auto theirs = throughTree(c.text);
+        const std::string text = decodeUtf8(c.text);
+        auto ours = readMessageList(text);
+        auto theirs = throughTree(text);
         EXPECT_EQ(theirs.has_value(), c.read);
         EXPECT_EQ(ours, theirs);
     }

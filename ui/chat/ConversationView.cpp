@@ -34,11 +34,8 @@ Node openConversation(ChannelStore& channels, SessionStore& session, const Conve
 dom::Node conversationView(ChannelStore& channels, SessionStore& session, ConversationInputs inputs)
 {
     auto view = std::make_shared<ViewState>();
-    // The view's timers stop with it.
-    onCleanup([view] {
-        view->list.scroll.stop();
-        view->composer.typingStop.stop();
-    });
+    // The view's timer stops with it.
+    onCleanup([view] { view->composer.typingStop.stop(); });
     El root = el("div").cls("conversation-view");
     root.choose([&channels] { return channels.channelId.get().has_value(); },
         [&channels, &session, inputs, view](bool open) -> Node {

@@ -142,14 +142,11 @@ Node messageList(ChannelStore& channels, SessionStore& session, MessageListState
             return row.node();
         });
     list.child(marker);
-    // Until the pending jump to the end is made, the top is not where the reader is.
-    list.on("scroll", [listNode, &channels, &state, window](dom::Event&) {
-        if (!state.scroll.active())
-            drawOlderNearTop(listNode, channels, *window);
-    });
+    list.on("scroll", [listNode, &channels, window](dom::Event&) { drawOlderNearTop(listNode, channels, *window); });
 
     // A load, a send, an arrival or a deletion brings the end into view; a confirmation or a
-    // failure (same count) does not. Once the list is redrawn, so the end is where it will be.
+    // failure (same count) does not. Once the list is redrawn, so the end is where it will be, and
+    // before the page is next drawn, so no frame shows the list anywhere else.
     // The history of a channel just opened jumps there: gliding through a long history would
     // only make the reader wait, and so would gliding from far above. A short tail then gets older
     // rows above it until it fills the view.
@@ -163,7 +160,10 @@ Node messageList(ChannelStore& channels, SessionStore& session, MessageListState
         if (count == state.scrolledCount)
             return;
         state.scrolledCount = count;
-        state.scroll.start(0, [marker, listNode, &channels, window, loaded] {
+        afterUpdate([marker, listNode, &channels, drawn = std::weak_ptr<DrawnWindow>(window), loaded] {
+            auto window = drawn.lock();
+            if (!window)
+                return; // the list went with its view meanwhile
             // A glide restarted by every arrival falls behind a fast conversation, so the end is
             // jumped to from more than a screen away, as it is for a history just loaded.
             marker.scrollIntoView(!loaded && followsEnd(listNode));

@@ -2,7 +2,6 @@
 
 #include "chat/ChannelStore.h"
 #include "dom/Node.h"
-#include "platform/Timers.h"
 #include "session/SessionStore.h"
 
 #include <cstddef>
@@ -18,13 +17,11 @@ inline constexpr std::size_t olderMessageRows = 50;
 // left open all day keeps a bounded page however many messages arrive.
 inline constexpr std::size_t followedMessageRows = 200;
 
-// What the message list keeps between its runs; owned by the conversation view so that its timer
-// stops with it.
+// What the message list keeps between its runs; owned by the conversation view.
 struct MessageListState {
     // The list's length when the end marker was last brought into view.
     std::size_t scrolledCount { std::numeric_limits<std::size_t>::max() };
     bool wasLoading { false };
-    Timer scroll;
 };
 
 // The open channel's messages, one bubble each, with "Загрузка..." while the history loads and a

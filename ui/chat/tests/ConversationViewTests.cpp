@@ -87,33 +87,32 @@ TEST_F(ConversationViewTest, TheListShowsLoadingThenEmptyThenBubblesAndScrollsOn
     answerHistory("c1", json::array());
     EXPECT_FALSE(doc.findByText("Загрузка..."));
     EXPECT_TRUE(doc.findByText("Сообщений пока нет — напишите первое"));
-    fake.timers.runDue();
     Node end = doc.getByClass("message-list-end");
-    std::size_t scrolls = MemoryDocument::scrolledIntoView(end).size();
+    auto scrolls = [&] { return MemoryDocument::scrolledIntoView(end).size(); };
+    std::size_t before = scrolls();
 
+    // Each change of the count scrolls once the list is redrawn, with no wait for another task, so
+    // the page is never drawn with the list elsewhere.
     store.applyIncoming(message("m1", "c1", boris, "первое"));
+    EXPECT_EQ(scrolls(), before + 1);
     store.send("второе", anna);
     EXPECT_FALSE(doc.findByText("Сообщений пока нет — напишите первое"));
     ASSERT_EQ(bubbles().size(), 2u);
     EXPECT_TRUE(doc.findByText("первое"));
-    // Two changes of the count in one task: one smooth scroll once the list is drawn.
-    fake.timers.runDue();
-    EXPECT_EQ(MemoryDocument::scrolledIntoView(end).size(), scrolls + 1);
-    EXPECT_TRUE(MemoryDocument::scrolledIntoView(end).back());
+    EXPECT_EQ(scrolls(), before + 2);
+    EXPECT_TRUE(MemoryDocument::scrolledIntoView(end).back()) << "glides at the end";
 
     // Confirmation keeps the count: no scroll.
     acknowledge({ { "message", storedFromLastSend("m2", anna) } });
     fake.timers.runDue();
-    EXPECT_EQ(MemoryDocument::scrolledIntoView(end).size(), scrolls + 1);
+    EXPECT_EQ(scrolls(), before + 2);
     EXPECT_EQ(bubbles().size(), 2u);
     store.applyDeleted("m1");
-    fake.timers.runDue();
-    EXPECT_EQ(MemoryDocument::scrolledIntoView(end).size(), scrolls + 2);
+    EXPECT_EQ(scrolls(), before + 3);
 
     // The history of a channel just opened jumps to its end rather than gliding there.
     openAndLoad("c2", json::array({ messageJson("m7", "c2", boris, "история") }));
-    fake.timers.runDue();
-    EXPECT_EQ(MemoryDocument::scrolledIntoView(end).size(), scrolls + 3);
+    EXPECT_GT(scrolls(), before + 3);
     EXPECT_FALSE(MemoryDocument::scrolledIntoView(end).back());
 }
 

@@ -3,6 +3,7 @@
 #include "dom/Document.h"
 #include "platform/web/JsCallback.h"
 
+#include <emscripten.h>
 #include <emscripten/val.h>
 #include <map>
 #include <memory>
@@ -12,6 +13,59 @@ namespace tovik::dom {
 namespace {
 
 using emscripten::val;
+using emscripten::EM_VAL;
+
+// The calls a view makes by the thousand (creating, placing, classing and filling elements), each
+// one crossing into JavaScript with its text as UTF-8 in place: no method looked up by name, no
+// text copied into a temporary buffer, no handle made for a passing property.
+EM_JS(EM_VAL, domCreateElement, (const char* tag), {
+    return Emval.toHandle(document.createElement(UTF8ToString(tag)));
+});
+
+EM_JS(EM_VAL, domCreateText, (const char* text, size_t length), {
+    return Emval.toHandle(document.createTextNode(UTF8ToString(text, length)));
+});
+
+// The browser honours `autofocus` only once per page; views ask for it each time a field is shown,
+// so a subtree put into the page gets its field focused here.
+EM_JS(void, domInsertBefore, (EM_VAL parentHandle, EM_VAL childHandle, EM_VAL beforeHandle), {
+    const parent = Emval.toValue(parentHandle);
+    const child = Emval.toValue(childHandle);
+    parent.insertBefore(child, beforeHandle ? Emval.toValue(beforeHandle) : null);
+    if (parent.isConnected && child.nodeType === 1) {
+        const target = child.matches("[autofocus]") ? child : child.querySelector("[autofocus]");
+        if (target)
+            target.focus();
+    }
+});
+
+EM_JS(void, domSetClass, (EM_VAL node, const char* name, bool on), {
+    Emval.toValue(node).classList.toggle(UTF8ToString(name), on);
+});
+
+EM_JS(void, domSetText, (EM_VAL node, const char* text, size_t length), {
+    Emval.toValue(node).textContent = UTF8ToString(text, length);
+});
+
+EM_JS(void, domSetAttribute, (EM_VAL node, const char* name, const char* value, size_t length), {
+    Emval.toValue(node).setAttribute(UTF8ToString(name), UTF8ToString(value, length));
+});
+
+EM_JS(void, domSetStyle, (EM_VAL node, const char* property, const char* value), {
+    const style = Emval.toValue(node).style;
+    const name = UTF8ToString(property);
+    const text = UTF8ToString(value);
+    if (text)
+        style.setProperty(name, text);
+    else
+        style.removeProperty(name);
+});
+
+// The reading of UTF-8 in place stops at a zero byte; text holding one goes the general way.
+bool holdsZero(const std::string& text)
+{
+    return text.find('\0') != std::string::npos;
+}
 
 class WebNode final : public NodeBackend {
 public:
@@ -26,27 +80,31 @@ public:
 
     void insertBefore(NodeBackend& child, NodeBackend* before) override
     {
-        const val& node = static_cast<WebNode&>(child).js();
-        m_node.call<void>("insertBefore", node, before ? static_cast<WebNode*>(before)->js() : val::null());
-        if (m_node["isConnected"].as<bool>())
-            focusAutofocusIn(node);
+        domInsertBefore(m_node.as_handle(), static_cast<WebNode&>(child).js().as_handle(),
+            before ? static_cast<WebNode*>(before)->js().as_handle() : nullptr);
     }
     void remove() override { m_node.call<void>("remove"); }
     void setAttribute(const std::string& name, const std::string& value) override
     {
-        m_node.call<void>("setAttribute", name, value);
+        if (holdsZero(value))
+            m_node.call<void>("setAttribute", name, value);
+        else
+            domSetAttribute(m_node.as_handle(), name.c_str(), value.data(), value.size());
     }
     void removeAttribute(const std::string& name) override { m_node.call<void>("removeAttribute", name); }
-    void setClass(const std::string& name, bool on) override { m_node["classList"].call<bool>("toggle", name, on); }
+    void setClass(const std::string& name, bool on) override { domSetClass(m_node.as_handle(), name.c_str(), on); }
     void setStyle(const std::string& property, const std::string& value) override
     {
-        if (value.empty())
-            m_node["style"].call<val>("removeProperty", property);
-        else
-            m_node["style"].call<void>("setProperty", property, value);
+        domSetStyle(m_node.as_handle(), property.c_str(), value.c_str());
     }
     // textContent, never markup.
-    void setText(const std::string& text) override { m_node.set("textContent", text); }
+    void setText(const std::string& text) override
+    {
+        if (holdsZero(text))
+            m_node.set("textContent", text);
+        else
+            domSetText(m_node.as_handle(), text.data(), text.size());
+    }
     std::string value() const override { return m_node["value"].as<std::string>(); }
     void setValue(const std::string& value) override { m_node.set("value", value); }
     bool checked() const override { return m_node["checked"].as<bool>(); }
@@ -121,18 +179,6 @@ private:
         return event;
     }
 
-    // The browser honours `autofocus` only once per page; views ask for it each time a field is shown.
-    static void focusAutofocusIn(const val& node)
-    {
-        if (node["nodeType"].as<int>() != 1)
-            return;
-        val target = node.call<bool>("matches", std::string("[autofocus]"))
-            ? node
-            : node.call<val>("querySelector", std::string("[autofocus]"));
-        if (!target.isNull())
-            target.call<void>("focus");
-    }
-
     struct Entry {
         std::string type;
         std::unique_ptr<web::JsCallback> callback;
@@ -146,15 +192,17 @@ class WebDocument final : public Document {
 public:
     WebDocument() : m_document(val::global("document")) { }
 
-    Node createElement(const std::string& tag) override
-    {
-        return wrap(m_document.call<val>("createElement", tag));
-    }
+    Node createElement(const std::string& tag) override { return wrap(val::take_ownership(domCreateElement(tag.c_str()))); }
     Node createSvgElement(const std::string& tag) override
     {
         return wrap(m_document.call<val>("createElementNS", std::string("http://www.w3.org/2000/svg"), tag));
     }
-    Node createText(const std::string& text) override { return wrap(m_document.call<val>("createTextNode", text)); }
+    Node createText(const std::string& text) override
+    {
+        if (holdsZero(text))
+            return wrap(m_document.call<val>("createTextNode", text));
+        return wrap(val::take_ownership(domCreateText(text.data(), text.size())));
+    }
     Node createComment(const std::string& note) override { return wrap(m_document.call<val>("createComment", note)); }
     Node documentElement() override
     {

@@ -17,23 +17,33 @@ const STORED = 10000;
 const rounds = Number(process.env.BENCH_ROUNDS || 5);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// In the page before the program starts: the moment a history answer resolves (the program's own
-// fetch, seen from a wrapper that settles first), then the first frame after which the list's last
-// row holds the answer's last message and the list shows its end marker (scrolled to the end).
+// In the page before the program starts: the moment the history answer is in the page's hands,
+// that is when its body has been read (the program's own fetch and body read, seen from wrappers
+// that settle first; the floor is handed the same text already read), then the first frame after
+// which the list's last row holds the answer's last message and the list shows its end marker
+// (scrolled to the end). The moment the answer's headers came is kept too, so the body's transfer
+// can be told apart.
 function watchHistory() {
-  const bench = { armed: false, lastText: '', answeredAt: 0, doneAt: 0, rows: 0 };
+  const bench = { armed: false, lastText: '', headersAt: 0, answeredAt: 0, doneAt: 0, rows: 0 };
   window.__openBench = bench;
   const fetch = window.fetch;
+  const isHistory = (url) => /\/api\/channels\/[^/]+\/messages/.test(url);
   window.fetch = function benchFetch(input, init) {
     const answer = fetch.apply(this, arguments);
     const url = typeof input === 'string' ? input : input.url;
-    if (bench.armed && /\/api\/channels\/[^/]+\/messages/.test(url)) {
-      answer.then(() => {
+    if (bench.armed && isHistory(url)) answer.then(() => { bench.headersAt = performance.now(); });
+    return answer;
+  };
+  const arrayBuffer = Response.prototype.arrayBuffer;
+  Response.prototype.arrayBuffer = function benchArrayBuffer() {
+    const body = arrayBuffer.apply(this, arguments);
+    if (bench.armed && isHistory(this.url)) {
+      body.then(() => {
         bench.answeredAt = performance.now();
         window.__benchUntilDrawn(bench.lastText, (at, rows) => Object.assign(bench, { doneAt: at, rows }));
       });
     }
-    return answer;
+    return body;
   };
   // Checks once a frame (before it is drawn) whether the list is complete and at its end; once it
   // is, the task after that frame reads the clock, so the frame's layout and paint are counted.
@@ -70,7 +80,7 @@ function fullHistory(anna, boris, channelId) {
 // Milliseconds from the answer to the drawn, scrolled list, and how many rows the program drew.
 async function programOpen(world, page, lastText) {
   await world.openConversationWith(page, world.vera);
-  await page.evaluate((t) => Object.assign(window.__openBench, { armed: true, lastText: t, answeredAt: 0, doneAt: 0, rows: 0 }), lastText);
+  await page.evaluate((t) => Object.assign(window.__openBench, { armed: true, lastText: t, headersAt: 0, answeredAt: 0, doneAt: 0, rows: 0 }), lastText);
   await world.openConversationWith(page, world.boris);
   await page.waitForFunction(() => window.__openBench.doneAt > 0, null, { timeout: TIMEOUT, polling: 50 }).catch(async (error) => {
     const list = await page.evaluate(() => {
@@ -79,24 +89,26 @@ async function programOpen(world, page, lastText) {
     });
     throw new Error(`the list was not complete and at its end: ${JSON.stringify(list)}`, { cause: error });
   });
-  const { answeredAt, doneAt, rows } = await page.evaluate(() => window.__openBench);
+  const { headersAt, answeredAt, doneAt, rows } = await page.evaluate(() => window.__openBench);
   await page.evaluate(() => { window.__openBench.armed = false; });
-  return { ms: doneAt - answeredAt, rows };
+  return { ms: doneAt - answeredAt, fromHeaders: doneAt - headersAt, rows };
 }
 
 async function measure(world, page, answerText) {
   const answer = JSON.parse(answerText);
   const lastText = answer[answer.length - 1].content;
-  const runs = { program: [], floor: [] };
+  const runs = { program: [], fromHeaders: [], floor: [] };
   // One untimed run of each first, so both are timed warm.
   const { rows } = await programOpen(world, page, lastText);
   await floorOpen(page, answerText, world.anna.id, rows);
   for (let round = 0; round < rounds; round++) {
-    runs.program.push((await programOpen(world, page, lastText)).ms);
+    const program = await programOpen(world, page, lastText);
+    runs.program.push(program.ms);
+    runs.fromHeaders.push(program.fromHeaders);
     await world.openConversationWith(page, world.vera);
     runs.floor.push(await floorOpen(page, answerText, world.anna.id, rows));
   }
-  return { program: median(runs.program), floor: median(runs.floor), runs, rows };
+  return { program: median(runs.program), fromHeaders: median(runs.fromHeaders), floor: median(runs.floor), runs, rows };
 }
 
 (async () => {
@@ -119,11 +131,12 @@ async function measure(world, page, answerText) {
     const full = await measure(world, page, everything);
     if (browser.problems.length) console.error(browser.problems.join('\n'));
 
-    console.log(`conversation open: history answer → list drawn and scrolled to its end, medians of ${rounds} alternating runs, ${version}, headless`);
+    console.log(`conversation open: history answer read → list drawn and scrolled to its end, medians of ${rounds} alternating runs, ${version}, headless`);
+    console.log('(Tovik from the headers: the same, counted from the answer\'s headers, so with the body\'s transfer, which the floor does not have)');
     console.log('');
-    console.log('| answer | messages | rows drawn | Tovik (WebAssembly) ms | plain JavaScript floor ms | ratio | target |');
-    console.log('|---|---|---|---|---|---|---|');
-    const row = (name, n, r) => console.log(`| ${name} | ${n} | ${r.rows} | ${r.program.toFixed(1)} | ${r.floor.toFixed(1)} | ${(r.program / r.floor).toFixed(2)} | ≤ 1.5× and < 150 ms |`);
+    console.log('| answer | messages | rows drawn | Tovik (WebAssembly) ms | plain JavaScript floor ms | ratio | target | Tovik from the headers ms |');
+    console.log('|---|---|---|---|---|---|---|---|');
+    const row = (name, n, r) => console.log(`| ${name} | ${n} | ${r.rows} | ${r.program.toFixed(1)} | ${r.floor.toFixed(1)} | ${(r.program / r.floor).toFixed(2)} | ≤ 1.5× and < 150 ms | ${r.fromHeaders.toFixed(1)} |`);
     row(`service's latest page of a channel holding ${STORED}`, servicePage.length, paged);
     row(`all ${STORED} in one answer`, STORED, full);
     console.log('');

@@ -90,9 +90,13 @@ private:
             }
             if (!value(slot->second, depth))
                 return false;
-        } while (m_cursor.take(','));
-        if (!m_cursor.take('}'))
-            return false;
+            char next = m_cursor.peek();
+            if (next != ',' && next != '}')
+                return false;
+            m_cursor.skip();
+            if (next == '}')
+                break;
+        } while (true);
         if (seen != allBelow(previousCount))
             dropUnseen(members, previous.data(), previousCount, seen);
         return true;
@@ -138,9 +142,13 @@ private:
                 items.emplace_back();
             if (!value(items[count++], depth))
                 return false;
-        } while (m_cursor.take(','));
-        if (!m_cursor.take(']'))
-            return false;
+            char next = m_cursor.peek();
+            if (next != ',' && next != ']')
+                return false;
+            m_cursor.skip();
+            if (next == ']')
+                break;
+        } while (true);
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(count), items.end());
         return true;
     }

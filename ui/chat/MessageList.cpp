@@ -133,13 +133,8 @@ Node messageList(ChannelStore& channels, SessionStore& session, MessageListState
         return window->rows(channels.messages.get(), channels.loading.get(), [&] { return followsEnd(listNode); });
     }, rowKey,
         [&session, actions](const Field<ChatMessage>& message) {
-            El row = el("div").cls("message-row");
-            // A message changes in place only when its state does: redrawing it whole is simplest.
-            row.choose([&message] { return message.get(); }, [&session, actions](const ChatMessage& m) {
-                std::string own = session.user.peek() ? session.user.peek()->id : std::string();
-                return messageBubble(m, own, actions);
-            });
-            return row.node();
+            std::string own = session.user.peek() ? session.user.peek()->id : std::string();
+            return messageRow(message, own, actions);
         });
     list.child(marker);
     // Until the pending jump to the end is made, the top is not where the reader is.

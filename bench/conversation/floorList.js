@@ -47,7 +47,9 @@ function buildAndScroll({ text, ownId, drawn }) {
   return new Promise((resolve) => {
     const started = performance.now();
     answer.json().then((messages) => {
-      for (const m of messages.slice(-drawn)) list.appendChild(row(m));
+      const rows = el('div', 'message-rows');
+      for (const m of messages.slice(-drawn)) rows.appendChild(row(m));
+      list.appendChild(rows);
       list.appendChild(el('div', 'message-list-end'));
       programList.replaceWith(list);
       list.lastChild.scrollIntoView({ block: 'end' });

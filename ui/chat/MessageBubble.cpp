@@ -6,6 +6,9 @@
 #include "dom/Builder.h"
 #include "shell/AvatarBadge.h"
 
+#include <optional>
+#include <tuple>
+
 namespace tovik {
 
 using dom::El;
@@ -14,10 +17,24 @@ using dom::Node;
 
 namespace {
 
-Node timeLabel(const ChatMessage& message)
+// What a drawn bubble is built from and does not follow: the author (side and badge), the text
+// and the sticker.
+using BubbleShape = std::tuple<std::string, std::string, std::string, std::optional<std::string>>;
+
+BubbleShape shapeOf(const ChatMessage& message)
+{
+    return { message.authorId, message.author.displayName, message.content, message.stickerId };
+}
+
+std::string timeText(const ChatMessage& message)
 {
     std::string time = clockTime(message.createdAt);
-    return el("span").cls("message-time").text(message.editedAt ? "изм. " + time : time);
+    return message.editedAt ? "изм. " + time : time;
+}
+
+Node timeLabel(const Field<ChatMessage>& message)
+{
+    return el("span").cls("message-time").bindText([&message] { return timeText(message.get()); });
 }
 
 Node stickerPicture(const std::string& stickerId)
@@ -31,20 +48,21 @@ Node stickerPicture(const std::string& stickerId)
         .attr("draggable", "false");
 }
 
-Node content(const ChatMessage& message, bool own)
+Node content(const Field<ChatMessage>& message, bool own)
 {
-    if (message.stickerId) {
+    const ChatMessage& shown = message.peek();
+    if (shown.stickerId) {
         El row = el("div").cls("message-sticker");
         if (!own)
             row.child(timeLabel(message));
-        row.child(stickerPicture(*message.stickerId));
+        row.child(stickerPicture(*shown.stickerId));
         if (own)
             row.child(timeLabel(message));
         return row;
     }
     return el("div")
         .cls("message-content")
-        .child(el("span").cls("message-text").text(message.content))
+        .child(el("span").cls("message-text").text(shown.content))
         .child(timeLabel(message));
 }
 
@@ -75,25 +93,33 @@ Node failedLine(const ChatMessage& message, const BubbleActions& actions)
         }));
 }
 
-}
-
-Node messageBubble(const ChatMessage& message, const std::string& ownUserId, const BubbleActions& actions)
+Node messageBubble(const Field<ChatMessage>& message, const std::string& ownUserId, const BubbleActions& actions)
 {
-    bool own = !ownUserId.empty() && message.authorId == ownUserId;
-    bool failed = message.state == MessageState::Failed;
-    El body = el("div").cls("message-body").cls(message.stickerId ? "is-sticker" : "is-text");
-    if (message.state == MessageState::Sending)
-        body.cls("is-sending");
-    if (failed)
-        body.cls("is-failed");
+    const ChatMessage& shown = message.peek();
+    bool own = !ownUserId.empty() && shown.authorId == ownUserId;
+    El body = el("div")
+                  .cls("message-body")
+                  .cls(shown.stickerId ? "is-sticker" : "is-text")
+                  .bindClass("is-sending", [&message] { return message.get().state == MessageState::Sending; })
+                  .bindClass("is-failed", [&message] { return message.get().state == MessageState::Failed; });
     body.child(content(message, own));
-    if (failed)
-        body.child(failedLine(message, actions));
+    body.show([&message] { return message.get().state == MessageState::Failed; },
+        [&message, actions] { return failedLine(message.peek(), actions); });
 
     El row = el("div").cls(own ? "message is-own" : "message");
     if (!own)
-        row.child(avatarBadge({ message.author.id, message.author.displayName, std::nullopt }, 28, false));
+        row.child(avatarBadge({ shown.author.id, shown.author.displayName, std::nullopt }, 28, false));
     return row.child(body);
+}
+
+}
+
+Node messageRow(const Field<ChatMessage>& message, const std::string& ownUserId, const BubbleActions& actions)
+{
+    El row = el("div").cls("message-row");
+    row.choose([&message] { return shapeOf(message.get()); },
+        [&message, ownUserId, actions](const BubbleShape&) { return messageBubble(message, ownUserId, actions); });
+    return row;
 }
 
 }

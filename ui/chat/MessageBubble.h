@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Reactive.h"
 #include "chat/ChannelStore.h"
 #include "dom/Node.h"
 
@@ -14,13 +15,19 @@ struct BubbleActions {
     std::function<void(const std::string& clientTempId)> discard;
 };
 
-// One message of the conversation: own messages on the right, others on the left after the
-// author's badge; text in a bubble (its text is always text, never markup), a sticker as its
-// picture without one; faded while sending, framed with "Не отправлено", "Повторить" and
-// "Удалить" when the send failed. `ownUserId` is the signed-in user's id (empty when none).
+// One row of the message list: one message's bubble. Own messages on the right, others on the
+// left after the author's badge; text in a bubble (its text is always text, never markup), a
+// sticker as its picture without one; faded while sending, framed with "Не отправлено",
+// "Повторить" and "Удалить" when the send failed. `ownUserId` is the signed-in user's id (empty
+// when none).
+//
+// The row follows later values of `message`. A confirmation, a failure or a retry changes the
+// bubble in place (its state classes, its time, the failure line): the bubble stays the same
+// nodes, so the state's fade can ease. Only another author, text or sticker, which a listed
+// message does not get, draws the bubble anew.
 //
 // A sticker id this program does not know (sent by a newer version, say) is drawn as an empty
 // sticker-sized frame: there is no picture to load, so no broken-image icon ever shows.
-dom::Node messageBubble(const ChatMessage& message, const std::string& ownUserId, const BubbleActions& actions);
+dom::Node messageRow(const Field<ChatMessage>& message, const std::string& ownUserId, const BubbleActions& actions);
 
 }

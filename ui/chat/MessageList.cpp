@@ -129,18 +129,18 @@ Node messageList(ChannelStore& channels, SessionStore& session, MessageListState
         },
         [&channels](const std::string& tempId) { channels.discard(tempId); },
     };
-    list.keyedList([&channels, window, listNode] {
+    // The rows stand in a block of their own rather than as items of the list's flex column: a row
+    // added then lays out by itself, where a flex column lays out all its items again (and leaves
+    // the browser's collector their throw-away layout records, a send's worth each time).
+    El rows = el("div").cls("message-rows");
+    rows.keyedList([&channels, window, listNode] {
         return window->rows(channels.messages.get(), channels.loading.get(), [&] { return followsEnd(listNode); });
     }, rowKey,
         [&session, actions](const Field<ChatMessage>& message) {
-            El row = el("div").cls("message-row");
-            // A message changes in place only when its state does: redrawing it whole is simplest.
-            row.choose([&message] { return message.get(); }, [&session, actions](const ChatMessage& m) {
-                std::string own = session.user.peek() ? session.user.peek()->id : std::string();
-                return messageBubble(m, own, actions);
-            });
-            return row.node();
+            std::string own = session.user.peek() ? session.user.peek()->id : std::string();
+            return messageRow(message, own, actions);
         });
+    list.child(rows);
     list.child(marker);
     list.on("scroll", [listNode, &channels, window](dom::Event&) { drawOlderNearTop(listNode, channels, *window); });
 

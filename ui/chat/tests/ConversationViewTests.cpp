@@ -102,11 +102,14 @@ TEST_F(ConversationViewTest, TheListShowsLoadingThenEmptyThenBubblesAndScrollsOn
     EXPECT_EQ(scrolls(), before + 2);
     EXPECT_TRUE(MemoryDocument::scrolledIntoView(end).back()) << "glides at the end";
 
-    // Confirmation keeps the count: no scroll.
+    // Confirmation keeps the count: no scroll. The sent bubble stays, only its state changes.
+    Node sent = doc.getByClass("is-sending");
     acknowledge({ { "message", storedFromLastSend("m2", anna) } });
     fake.timers.runDue();
     EXPECT_EQ(scrolls(), before + 2);
     EXPECT_EQ(bubbles().size(), 2u);
+    EXPECT_EQ(doc.allByClass("message-body")[1], sent);
+    EXPECT_FALSE(MemoryDocument::hasClass(sent, "is-sending"));
     store.applyDeleted("m1");
     EXPECT_EQ(scrolls(), before + 3);
 

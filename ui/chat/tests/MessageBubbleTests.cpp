@@ -43,9 +43,10 @@ protected:
         m.createdAt = "2026-01-01T06:05:00.000Z";
         return m;
     }
-    void draw(const ChatMessage& m, BubbleActions actions = {})
+    void draw(const ChatMessage& m, BubbleActions actions = {}, const std::string& ownUserId = "u1")
     {
-        page.show([&] { return messageBubble(m, "u1", actions); });
+        shown.set(m);
+        page.show([&] { return messageRow(shown, ownUserId, actions); });
     }
     // The element children of a node, as their classes name them.
     static std::vector<std::string> childClasses(const Node& node)
@@ -58,6 +59,7 @@ protected:
         return out;
     }
 
+    Field<ChatMessage> shown;
     dom::TestPage page;
 
 private:
@@ -99,7 +101,7 @@ TEST_F(MessageBubbleTest, OwnTextGoesRightAndOthersLeftAfterTheirBadge)
     EXPECT_EQ(MemoryDocument::textOf(page.document.getByClass("message-time")), "изм. 09:05");
 
     // Nobody signed in: nothing is own.
-    page.show([&] { return messageBubble(own, "", {}); });
+    draw(own, {}, "");
     EXPECT_FALSE(MemoryDocument::hasClass(page.document.getByClass("message"), "is-own"));
 }
 
@@ -176,6 +178,56 @@ TEST_F(MessageBubbleTest, SendingFadesAndFailureOffersItsActionsOnlyThroughTheCl
     page.document.click(page.document.getByText("Повторить"));
     page.document.click(page.document.getByText("Удалить"));
     EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(MessageBubbleTest, ConfirmationFailureAndRetryChangeTheSameBubble)
+{
+    ChatMessage m = message("u1", "текст");
+    m.id = "temp:t1";
+    m.clientTempId = "t1";
+    m.state = MessageState::Sending;
+    draw(m);
+    Node body = page.document.getByClass("message-body");
+    Node text = MemoryDocument::children(page.document.getByClass("message-text"))[0];
+
+    // The service's copy: its own id and time, no state.
+    ChatMessage stored = m;
+    stored.id = "s1";
+    stored.createdAt = "2026-01-01T06:06:00.000Z";
+    stored.state.reset();
+    struct Step {
+        ChatMessage value;
+        bool sending;
+        bool failed;
+        const char* time;
+    };
+    ChatMessage failed = m;
+    failed.state = MessageState::Failed;
+    const Step steps[] = {
+        { stored, false, false, "09:06" },
+        { m, true, false, "09:05" },
+        { failed, false, true, "09:05" },
+        { m, true, false, "09:05" },
+        { failed, false, true, "09:05" },
+        { stored, false, false, "09:06" },
+    };
+    for (const Step& step : steps) {
+        shown.set(step.value);
+        EXPECT_EQ(page.document.getByClass("message-body"), body);
+        EXPECT_EQ(MemoryDocument::children(page.document.getByClass("message-text"))[0], text);
+        EXPECT_EQ(MemoryDocument::hasClass(body, "is-sending"), step.sending);
+        EXPECT_EQ(MemoryDocument::hasClass(body, "is-failed"), step.failed);
+        EXPECT_EQ(page.document.allByText("Не отправлено").size(), step.failed ? 1u : 0u);
+        EXPECT_EQ(page.document.allByText("Повторить").size(), step.failed ? 1u : 0u);
+        EXPECT_EQ(MemoryDocument::textOf(page.document.getByClass("message-time")), step.time);
+    }
+
+    // Another text is another bubble.
+    stored.content = "другой";
+    shown.set(stored);
+    ASSERT_EQ(page.document.allByClass("message-body").size(), 1u);
+    EXPECT_NE(page.document.getByClass("message-body"), body);
+    EXPECT_EQ(MemoryDocument::textOf(page.document.getByClass("message-text")), "другой");
 }
 
 }

@@ -9,4 +9,4 @@ add_link_options(-fwasm-exceptions -lembind -sALLOW_MEMORY_GROWTH=1)
 # loaded from the program's own executable, so its size costs little (about 440 KB against 310 KB
 # at -Oz), while every incoming event and every view update runs through it; at -Oz the realtime
 # link decoded events about 15 % slower than the official client, at -O3 it is ahead
-# (bench/run-realtime.sh).
+# (bench/run-realtime.sh). Areas that only build screens are compiled for size (ui/CMakeLists.txt).

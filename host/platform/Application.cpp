@@ -48,13 +48,16 @@ QString readResource(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
-// Chromium reads its switches when the first profile is made: map the app host to our port.
-void routeAppHostTo(quint16 port)
+// Chromium reads its switches when the first profile is made: map the app host to our port, and
+// compile WebAssembly functions on their first call. This engine keeps no code cache for the
+// interface's module, so it is compiled on every start, while a screen calls only a small part of
+// it. Switches already in the environment come last, so a --js-flags of the user's wins.
+void setEngineSwitches(quint16 port)
 {
-    const QByteArray rule = "--host-resolver-rules=\"MAP " + QByteArray(app::kAppHost.data(), app::kAppHost.size()) +
-        " 127.0.0.1:" + QByteArray::number(port) + "\"";
+    const QByteArray ours = "--host-resolver-rules=\"MAP " + QByteArray(app::kAppHost.data(), app::kAppHost.size()) +
+        " 127.0.0.1:" + QByteArray::number(port) + "\" --js-flags=--wasm-lazy-compilation";
     const QByteArray existing = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", existing.isEmpty() ? rule : rule + " " + existing);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", existing.isEmpty() ? ours : ours + " " + existing);
 }
 
 QWebEngineScript bridgeScript(const app::Configuration& configuration)
@@ -126,10 +129,10 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
 
     AssetServer assets(configuration.assets);
     assets.listen();
-    // The rule names this process's own port: a restarted program must not inherit it.
+    // The switches name this process's own port: a restarted program must not inherit it.
     const QByteArray inheritedFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     const bool flagsWereSet = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
-    routeAppHostTo(assets.port());
+    setEngineSwitches(assets.port());
 
     const auto credentials = credentials::openSystemCredentialStore();
     bridge::ResourceTable resources;

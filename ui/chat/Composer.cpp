@@ -46,20 +46,26 @@ void submit(ChannelStore& channels, SessionStore& session, ComposerState& state)
     if (!from || trimText(state.draft.peek()).empty())
         return;
     std::string text = state.draft.peek();
-    state.draft.set({});
     std::optional<std::string> open = channels.channelId.peek();
-    // The message goes out first: the typing signal must not hold it up.
-    channels.send(std::move(text), std::move(*from));
-    RealtimeLink* link = currentRealtimeLink();
-    if (link && open)
-        link->emit(events::typingStop, ChannelRef { *open });
+    // The message goes out first: neither the typing signal nor redrawing the page (the new
+    // bubble, the emptied field, the list brought to its end) may hold it up.
+    batch([&] {
+        state.draft.set({});
+        channels.send(std::move(text), std::move(*from));
+        RealtimeLink* link = currentRealtimeLink();
+        if (link && open)
+            link->emit(events::typingStop, ChannelRef { *open });
+    });
 }
 
 void sendSticker(ChannelStore& channels, SessionStore& session, ComposerState& state, const std::string& stickerId)
 {
-    state.pickerOpen.set(false);
-    if (std::optional<PublicUser> from = author(session))
-        channels.send({}, std::move(*from), stickerId);
+    // As for text: the message goes out before the page is redrawn.
+    batch([&] {
+        state.pickerOpen.set(false);
+        if (std::optional<PublicUser> from = author(session))
+            channels.send({}, std::move(*from), stickerId);
+    });
 }
 
 }

@@ -10,7 +10,6 @@ Computation* g_listener = nullptr;
 Scope* g_owner = nullptr;
 int g_batchDepth = 0;
 std::vector<Computation*> g_pending;
-std::vector<std::function<void()>> g_afterUpdate;
 
 // Keeps the batch depth balanced even when a body throws, so one failing view cannot stop every
 // later change from being delivered.
@@ -62,31 +61,6 @@ void flushPending()
     }
 }
 
-namespace {
-
-// At the outermost level: the queued computations, then what waits for them, until neither is left.
-void settle()
-{
-    while (!g_pending.empty() || !g_afterUpdate.empty()) {
-        if (!g_pending.empty()) {
-            flushPending();
-            continue;
-        }
-        auto actions = std::exchange(g_afterUpdate, {});
-        for (auto& action : actions)
-            untrack(action);
-    }
-}
-
-}
-
-void afterUpdate(std::function<void()> action)
-{
-    g_afterUpdate.push_back(std::move(action));
-    if (g_batchDepth == 0)
-        settle();
-}
-
 Observable::~Observable()
 {
     for (Computation* observer : m_observers) {
@@ -112,7 +86,7 @@ void Observable::notify()
         }
     }
     if (g_batchDepth == 0)
-        settle();
+        flushPending();
 }
 
 void Scope::adopt(std::unique_ptr<Computation> computation)
@@ -203,8 +177,8 @@ void Computation::run()
         BatchLevel level;
         m_body();
     }
-    if (g_batchDepth == 0)
-        settle();
+    if (g_batchDepth == 0 && !g_pending.empty())
+        flushPending();
 }
 
 void effect(std::function<void()> body)
@@ -224,8 +198,8 @@ void batch(const std::function<void()>& body)
         BatchLevel level;
         body();
     }
-    if (g_batchDepth == 0)
-        settle();
+    if (g_batchDepth == 0 && !g_pending.empty())
+        flushPending();
 }
 
 }

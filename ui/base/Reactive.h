@@ -116,11 +116,6 @@ void effect(std::function<void()> body);
 // Groups changes into one: computations run once, after `body` returns.
 void batch(const std::function<void()>& body);
 
-// Runs `action` once every computation that the change under way sets off has run, that is once
-// the view is wholly updated (at once when nothing is under way): for work that needs the page as
-// it will be drawn, such as scrolling to what was just added. Untracked.
-void afterUpdate(std::function<void()> action);
-
 // Runs `body` without recording what it reads.
 template<class F>
 decltype(auto) untrack(F&& body);

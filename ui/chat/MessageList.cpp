@@ -2,10 +2,12 @@
 
 #include "chat/MessageBubble.h"
 #include "dom/Builder.h"
+#include "dom/Document.h"
 
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tovik {
 
@@ -83,6 +85,13 @@ std::string rowKey(const ChatMessage& m)
     return m.clientTempId ? "c:" + *m.clientTempId : "m:" + m.id;
 }
 
+// A scroll to the end waiting for the next frame.
+struct EndScroll {
+    bool queued { false };
+    // A channel's history arrived since the last one: jump rather than glide.
+    bool afterLoad { false };
+};
+
 // Within a screen of the end: the reader follows new messages rather than reading back.
 bool followsEnd(const Node& list)
 {
@@ -145,14 +154,17 @@ Node messageList(ChannelStore& channels, SessionStore& session, MessageListState
     list.on("scroll", [listNode, &channels, window](dom::Event&) { drawOlderNearTop(listNode, channels, *window); });
 
     // A load, a send, an arrival or a deletion brings the end into view; a confirmation or a
-    // failure (same count) does not. Once the list is redrawn, so the end is where it will be, and
-    // before the page is next drawn, so no frame shows the list anywhere else.
+    // failure (same count) does not. It is done just before the page is next drawn: the end is
+    // then where the frame will draw it, no frame shows the list anywhere else, and the key press
+    // or arrival that changed the list ends without waiting for a layout. Changes between two
+    // frames make one scroll.
     // The history of a channel just opened jumps there: gliding through a long history would
     // only make the reader wait, and so would gliding from far above. A short tail then gets older
     // rows above it until it fills the view.
     state.scrolledCount = std::numeric_limits<std::size_t>::max();
     state.wasLoading = false;
-    effect([&channels, &state, marker, listNode, window] {
+    auto endScroll = std::make_shared<EndScroll>();
+    effect([&channels, &state, marker, listNode, window, endScroll] {
         std::size_t count = channels.messages.get().size();
         bool loading = channels.loading.get();
         bool loaded = state.wasLoading && !loading;
@@ -160,13 +172,20 @@ Node messageList(ChannelStore& channels, SessionStore& session, MessageListState
         if (count == state.scrolledCount)
             return;
         state.scrolledCount = count;
-        afterUpdate([marker, listNode, &channels, drawn = std::weak_ptr<DrawnWindow>(window), loaded] {
+        endScroll->afterLoad = endScroll->afterLoad || loaded;
+        if (std::exchange(endScroll->queued, true))
+            return;
+        dom::document().beforeNextPaint([marker, listNode, &channels, drawn = std::weak_ptr<DrawnWindow>(window),
+                                            queued = std::weak_ptr<EndScroll>(endScroll)] {
             auto window = drawn.lock();
-            if (!window)
+            auto endScroll = queued.lock();
+            if (!window || !endScroll)
                 return; // the list went with its view meanwhile
+            endScroll->queued = false;
+            bool afterLoad = std::exchange(endScroll->afterLoad, false);
             // A glide restarted by every arrival falls behind a fast conversation, so the end is
             // jumped to from more than a screen away, as it is for a history just loaded.
-            marker.scrollIntoView(!loaded && followsEnd(listNode));
+            marker.scrollIntoView(!afterLoad && followsEnd(listNode));
             drawOlderNearTop(listNode, channels, *window);
         });
     });

@@ -2,6 +2,7 @@
 
 #include "dom/Node.h"
 
+#include <functional>
 #include <string>
 
 namespace tovik::dom {
@@ -26,6 +27,12 @@ public:
     virtual Node elementById(const std::string& id) = 0;
     // The window as an event target, for window-wide key and resize watchers.
     virtual Node window() = 0;
+
+    // Runs `action` once, just before the page is next drawn. What it changes shows in that frame,
+    // and the layout it reads is the one the frame lays out anyway: work that measures the page
+    // (scrolling to what was just added) then neither lays it out twice nor holds up the task that
+    // changed it, such as a key press whose message is on its way.
+    virtual void beforeNextPaint(std::function<void()> action) = 0;
 };
 
 Document& document();

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <stdexcept>
+#include <utility>
 
 namespace tovik::dom {
 
@@ -174,6 +175,12 @@ Node MemoryDocument::parentOf(const Node& node)
 }
 
 // ---- events ----
+
+void MemoryDocument::paint()
+{
+    for (auto& action : std::exchange(m_beforePaint, {}))
+        action();
+}
 
 void MemoryDocument::scroll(const Node& node, double top)
 {

@@ -33,6 +33,7 @@ public:
     Node body() override { return m_body->handle(); }
     Node elementById(const std::string& id) override;
     Node window() override { return m_window->handle(); }
+    void beforeNextPaint(std::function<void()> action) override { m_beforePaint.push_back(std::move(action)); }
 
     // ---- Finding (elements in the document, in document order) ----
     // Texts are compared with runs of white space collapsed and the ends trimmed. `all...` lists
@@ -89,6 +90,10 @@ public:
         return m_fixedHeight && node.isElement() ? m_fixedHeight(node) : std::nullopt;
     }
 
+    // Draws the page as the browser's next frame would: runs what waits for it (what those ask
+    // for waits for the frame after).
+    void paint();
+
     // ---- Acting as a person ----
     // Scrolls the element to `top` (kept within its content) and fires "scroll" on it.
     void scroll(const Node& node, double top);
@@ -133,6 +138,7 @@ private:
     std::shared_ptr<MemoryNode> m_body;
     MemoryNode* m_active { nullptr };
     std::function<std::optional<double>(const MemoryNode&)> m_fixedHeight;
+    std::vector<std::function<void()>> m_beforePaint;
     ListenerId m_nextListenerId { 1 };
     int m_unhandledSubmits { 0 };
 };

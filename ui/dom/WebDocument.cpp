@@ -4,6 +4,7 @@
 #include "platform/web/JsCallback.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #include <emscripten/val.h>
 #include <map>
 #include <memory>
@@ -226,6 +227,15 @@ public:
         if (!m_window)
             m_window = wrap(val::global("window"));
         return m_window;
+    }
+    void beforeNextPaint(std::function<void()> action) override
+    {
+        auto* pending = new std::function<void()>(std::move(action));
+        emscripten_request_animation_frame([](double, void* data) -> EM_BOOL {
+            std::unique_ptr<std::function<void()>> action(static_cast<std::function<void()>*>(data));
+            (*action)();
+            return EM_FALSE;
+        }, pending);
     }
 
 private:

@@ -169,39 +169,3 @@ TEST(Reactive, AThrowingComputationDoesNotStopLaterChanges)
     EXPECT_EQ(seenB, 5);
     EXPECT_NO_THROW(a.set(2)); // the failed computation is not stuck as queued
 }
-
-// Work that needs the page as it will be drawn waits for every computation the change set off,
-// whatever order they run in, and its own changes are delivered before the change returns.
-TEST(Reactive, AfterUpdateRunsOnceEverythingTheChangeSetOffHasRun)
-{
-    Field<int> count { 0 };
-    Field<int> echoed { 0 };
-    Scope scope;
-    int drawn = 0;
-    std::vector<int> seenByAction;
-    runInScope(scope, [&] {
-        // Subscribed before the computation whose result it needs.
-        effect([&] {
-            if (count.get() > 0)
-                afterUpdate([&] {
-                    seenByAction.push_back(drawn);
-                    echoed.set(drawn);
-                });
-        });
-        effect([&] { drawn = count.get() * 10; });
-    });
-    count.set(1);
-    EXPECT_EQ(seenByAction, std::vector<int>({ 10 }));
-    EXPECT_EQ(echoed.peek(), 10);
-
-    batch([&] {
-        count.set(2);
-        count.set(3);
-        EXPECT_EQ(seenByAction.size(), 1u) << "nothing runs inside the batch";
-    });
-    EXPECT_EQ(seenByAction, std::vector<int>({ 10, 30 }));
-
-    bool ran = false;
-    afterUpdate([&] { ran = true; });
-    EXPECT_TRUE(ran) << "with nothing under way it runs at once";
-}

@@ -91,14 +91,17 @@ TEST_F(ConversationViewTest, TheListShowsLoadingThenEmptyThenBubblesAndScrollsOn
     auto scrolls = [&] { return MemoryDocument::scrolledIntoView(end).size(); };
     std::size_t before = scrolls();
 
-    // Each change of the count scrolls once the list is redrawn, with no wait for another task, so
-    // the page is never drawn with the list elsewhere.
+    // Each change of the count scrolls, once, before the page is next drawn; changes between two
+    // frames make one scroll.
     store.applyIncoming(message("m1", "c1", boris, "первое"));
+    EXPECT_EQ(scrolls(), before) << "not inside the change";
+    doc.paint();
     EXPECT_EQ(scrolls(), before + 1);
     store.send("второе", anna);
     EXPECT_FALSE(doc.findByText("Сообщений пока нет — напишите первое"));
     ASSERT_EQ(bubbles().size(), 2u);
     EXPECT_TRUE(doc.findByText("первое"));
+    doc.paint();
     EXPECT_EQ(scrolls(), before + 2);
     EXPECT_TRUE(MemoryDocument::scrolledIntoView(end).back()) << "glides at the end";
 
@@ -106,15 +109,19 @@ TEST_F(ConversationViewTest, TheListShowsLoadingThenEmptyThenBubblesAndScrollsOn
     Node sent = doc.getByClass("is-sending");
     acknowledge({ { "message", storedFromLastSend("m2", anna) } });
     fake.timers.runDue();
+    doc.paint();
     EXPECT_EQ(scrolls(), before + 2);
     EXPECT_EQ(bubbles().size(), 2u);
     EXPECT_EQ(doc.allByClass("message-body")[1], sent);
     EXPECT_FALSE(MemoryDocument::hasClass(sent, "is-sending"));
     store.applyDeleted("m1");
+    store.applyIncoming(message("m3", "c1", boris, "третье"));
+    doc.paint();
     EXPECT_EQ(scrolls(), before + 3);
 
     // The history of a channel just opened jumps to its end rather than gliding there.
     openAndLoad("c2", json::array({ messageJson("m7", "c2", boris, "история") }));
+    doc.paint();
     EXPECT_GT(scrolls(), before + 3);
     EXPECT_FALSE(MemoryDocument::scrolledIntoView(end).back());
 }

@@ -65,7 +65,7 @@ TEST_F(MessageListTest, ALongHistoryOpensOnItsTailAndGrowsUpwardWithTheScreenKep
     // A new message with the view at the end still glides there; the drawn older rows stay.
     doc.scroll(list(), list().scrollHeight());
     store.applyIncoming(message("m10001", "dm", boris, "новое"));
-    fake.timers.runDue();
+    doc.paint();
     EXPECT_EQ(rows().size(), messageTailRows + olderMessageRows + 1);
     EXPECT_EQ(rowText(0), "сообщение 9901");
     EXPECT_TRUE(MemoryDocument::scrolledIntoView(doc.getByClass("message-list-end")).back());
@@ -73,7 +73,7 @@ TEST_F(MessageListTest, ALongHistoryOpensOnItsTailAndGrowsUpwardWithTheScreenKep
 
     // Another channel opens on its own tail again.
     openAndLoad("other", history(60));
-    fake.timers.runDue();
+    doc.paint();
     EXPECT_EQ(rows().size(), messageTailRows);
     EXPECT_EQ(rowText(0), "сообщение 11");
 }
@@ -91,7 +91,7 @@ TEST_F(MessageListTest, ScrollingToTheTopDrawsChunksUntilTheFirstMessageAndAShor
     // A tail no taller than the view: older rows join it until the top is a screen away.
     setListHeight(2000);
     openAndLoad("other", history(500));
-    fake.timers.runDue();
+    doc.paint();
     EXPECT_EQ(rows().size(), messageTailRows + olderMessageRows);
     EXPECT_GE(list().scrollTop(), list().clientHeight());
     EXPECT_TRUE(atEnd());
@@ -114,7 +114,7 @@ TEST_F(MessageListTest, EntriesConfirmedOrFailedAboveTheDrawnRowsShowTheirStateO
     ASSERT_EQ(ackIds.size(), 55u);
     json firstPayload = sentEvents("message:send")[0];
     answerHistory("dm", history(100));
-    fake.timers.runDue();
+    doc.paint();
     ASSERT_EQ(rows().size(), messageTailRows);
     EXPECT_EQ(rowText(0), "отправка 6");
 
@@ -127,7 +127,7 @@ TEST_F(MessageListTest, EntriesConfirmedOrFailedAboveTheDrawnRowsShowTheirStateO
     EXPECT_EQ(doc.allByClass("is-failed").size(), messageTailRows);
     store.discard(*store.messages.peek()[101].clientTempId);
     EXPECT_EQ(rows().size(), messageTailRows);
-    fake.timers.runDue();
+    doc.paint();
 
     doc.scroll(list(), 0);
     ASSERT_EQ(rows().size(), messageTailRows + olderMessageRows);
@@ -143,7 +143,7 @@ TEST_F(MessageListTest, EntriesConfirmedOrFailedAboveTheDrawnRowsShowTheirStateO
 TEST_F(MessageListTest, ArrivalsFollowedAtTheEndKeepTheDrawnRowsBoundedAndReadingBackKeepsThem)
 {
     openWithBoris(history(10));
-    fake.timers.runDue();
+    doc.paint();
     int next = 11;
     auto arrive = [&] {
         std::string id = std::to_string(next++);
@@ -151,7 +151,7 @@ TEST_F(MessageListTest, ArrivalsFollowedAtTheEndKeepTheDrawnRowsBoundedAndReadin
     };
     for (int i = 0; i < 400; ++i) {
         arrive();
-        fake.timers.runDue();
+        doc.paint();
         ASSERT_LE(rows().size(), followedMessageRows) << "after " << next - 1;
     }
     EXPECT_EQ(rowText(rows().size() - 1), "сообщение 410");
@@ -166,13 +166,13 @@ TEST_F(MessageListTest, ArrivalsFollowedAtTheEndKeepTheDrawnRowsBoundedAndReadin
     arrive();
     EXPECT_EQ(rows().size(), drawn + 1);
     EXPECT_EQ(rowText(0), first);
-    fake.timers.runDue();
+    doc.paint();
     EXPECT_FALSE(MemoryDocument::scrolledIntoView(doc.getByClass("message-list-end")).back()) << "jumped from far above";
     EXPECT_TRUE(atEnd());
 
     // Back at the end, the next arrival returns the list to its tail.
     arrive();
-    fake.timers.runDue();
+    doc.paint();
     EXPECT_EQ(rows().size(), messageTailRows);
     EXPECT_EQ(rowText(messageTailRows - 1), "сообщение 412");
     EXPECT_TRUE(MemoryDocument::scrolledIntoView(doc.getByClass("message-list-end")).back()) << "glided from near the end";

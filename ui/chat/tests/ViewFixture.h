@@ -39,7 +39,7 @@ protected:
         show(std::move(inputs));
         connect();
         openAndLoad("dm", history);
-        fake.timers.runDue();
+        doc.paint();
     }
 
     Node field() const { return doc.getByPlaceholder("Написать сообщение..."); }

@@ -45,8 +45,9 @@ function watchHistory() {
     }
     return body;
   };
-  // Checks once a frame (before it is drawn) whether the list is complete and at its end; once it
-  // is, the task after that frame reads the clock, so the frame's layout and paint are counted.
+  // Checks after each frame, in the task that follows it, whether the list is complete and at its
+  // end: the frame's layout and paint are counted, and so is all the page did before drawing it
+  // (a view may scroll from its own animation-frame callback, which runs after one registered here).
   window.__benchUntilDrawn = (lastText, done) => {
     const check = () => {
       const list = document.querySelector('.message-list');
@@ -54,12 +55,13 @@ function watchHistory() {
       const last = rows.length ? rows[rows.length - 1].getElementsByClassName('message-text')[0] : null;
       const end = last && last.textContent === lastText && list.getElementsByClassName('message-list-end')[0];
       if (end && end.getBoundingClientRect().bottom <= list.getBoundingClientRect().bottom + 1 && list.scrollTop > 0) {
-        setTimeout(() => done(performance.now(), rows.length), 0);
+        done(performance.now(), rows.length);
         return;
       }
-      requestAnimationFrame(check);
+      afterNextFrame();
     };
-    requestAnimationFrame(check);
+    const afterNextFrame = () => requestAnimationFrame(() => setTimeout(check, 0));
+    afterNextFrame();
   };
 }
 

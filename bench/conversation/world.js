@@ -8,6 +8,10 @@ const { openApp, login, expectMainLayout } = require('../../tests/e2e/signInPage
 
 const TIMEOUT = 30000;
 
+// The V8 switches the desktop program gives its engine (host/platform/Application.cpp): the pages
+// here run the interface as the program runs it.
+const PROGRAM_ENGINE_FLAGS = ['--js-flags=--wasm-lazy-compilation --optimize-for-size'];
+
 async function account(username, displayName) {
   const user = { email: `${username}@example.com`, username, password: `Long-Secret-42-${username.length}x` };
   const auth = await apiAs(null, 'POST', '/auth/register', user);
@@ -43,7 +47,7 @@ async function startConversationWorld() {
       anna, boris, vera, openConversationWith,
       // A Chromium page of the real program, signed in as `who`.
       async signedInPage(who, init) {
-        const browser = await openBrowser(files.port);
+        const browser = await openBrowser(files.port, { engineFlags: PROGRAM_ENGINE_FLAGS });
         browsers.push(browser);
         if (init) await browser.page.addInitScript(init);
         await openApp(browser.page);

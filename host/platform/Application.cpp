@@ -49,13 +49,19 @@ QString readResource(const QString& path)
 }
 
 // Chromium reads its switches when the first profile is made: map the app host to our port, and
-// compile WebAssembly functions on their first call. This engine keeps no code cache for the
-// interface's module, so it is compiled on every start, while a screen calls only a small part of
-// it. Switches already in the environment come last, so a --js-flags of the user's wins.
+// give V8 two switches:
+// - compile WebAssembly functions on their first call. This engine keeps no code cache for the
+//   interface's module, so it is compiled on every start, while a screen calls only a small part
+//   of it;
+// - favour memory over speed. A messenger stays open all day and draws a little for each message;
+//   left to its default, the collector lets what the page's document throws away (old layout and
+//   style records) pile up by tens of megabytes over minutes of messages before it looks, where
+//   this keeps the heap close to what is live.
+// Switches already in the environment come last, so a --js-flags of the user's wins.
 void setEngineSwitches(quint16 port)
 {
     const QByteArray ours = "--host-resolver-rules=\"MAP " + QByteArray(app::kAppHost.data(), app::kAppHost.size()) +
-        " 127.0.0.1:" + QByteArray::number(port) + "\" --js-flags=--wasm-lazy-compilation";
+        " 127.0.0.1:" + QByteArray::number(port) + "\" --js-flags=\"--wasm-lazy-compilation --optimize-for-size\"";
     const QByteArray existing = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", existing.isEmpty() ? ours : ours + " " + existing);
 }

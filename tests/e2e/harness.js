@@ -137,12 +137,14 @@ async function startStaticServer(root = DIST) {
 // A Chromium with a fresh profile folder in which http://tovik.localhost is the static server.
 // Page errors and console errors are collected so a test can show them when it fails.
 // `timezoneId` (an IANA zone) sets the page's local time zone; the machine's own otherwise.
-async function openBrowser(staticPort, { colorScheme = 'light', timezoneId } = {}) {
+// `engineFlags`: switches for this Chromium beyond the tests' own (a bench gives the ones the desktop
+// program gives its engine).
+async function openBrowser(staticPort, { colorScheme = 'light', timezoneId, engineFlags = [] } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tovik-e2e-profile-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: [...CHROMIUM_FLAGS, `--host-resolver-rules=MAP tovik.localhost 127.0.0.1:${staticPort}`],
+    args: [...CHROMIUM_FLAGS, ...engineFlags, `--host-resolver-rules=MAP tovik.localhost 127.0.0.1:${staticPort}`],
     viewport: { width: 1100, height: 760 },
     colorScheme,
     ...(timezoneId ? { timezoneId } : {}),

@@ -4,7 +4,6 @@
 #include "assets/AssetCache.h"
 #include "assets/AssetServing.h"
 #include "assets/HttpExchange.h"
-#include "assets/ServingMemory.h"
 
 #include <chrono>
 #include <cstdio>
@@ -43,7 +42,6 @@ constexpr std::string_view kOrigin = "http://tovik.localhost";
 
 int main()
 {
-    tovik::assets::keepServingBuffersMapped();  // as the program does at start-up
     const auto table = tovik::assets::embeddedAssets();
     std::printf("%-28s %10s %10s %12s %12s %12s %8s\n", "asset", "stored B", "served B", "first us", "again us", "304 us",
         "target");

@@ -4,7 +4,9 @@
 # Usage: bench/with-xvfb.sh command [args...]
 set -euo pipefail
 scratch=$(mktemp -d /tmp/tovik-bench.XXXXXX)
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+# No reset when the last client leaves: the benchmarks start one program after another, and a
+# program that connected during a reset failed with "could not connect to display" on a busy machine.
+Xvfb -displayfd 3 -noreset -screen 0 1600x1000x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true; rm -rf "$scratch"' EXIT
 trap 'exit 1' INT TERM HUP  # so the clean-up above also runs when interrupted

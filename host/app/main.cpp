@@ -2,7 +2,6 @@
 // window. Start-up failures end the process with a message on standard error and no dialog.
 #include "app/Configuration.h"
 #include "app/StackThread.h"
-#include "assets/ServingMemory.h"
 #include "platform/Application.h"
 
 #include <cstdio>
@@ -24,7 +23,6 @@ namespace {
 int main(int argc, char** argv)
 {
     using namespace tovik;
-    assets::keepServingBuffersMapped();
     std::optional<app::Configuration> configuration;
     std::string buildFailure;
     try {

@@ -43,8 +43,25 @@ StoreError unreachable(GError* error)
     return result;
 }
 
+// The first read comes on the window's thread while the page starts, and connecting to the Secret
+// Service and agreeing the session's transport key (a Diffie-Hellman exchange) was half of its
+// 20-30 ms. Begun when the store opens, that runs on the event loop while the web engine starts;
+// libsecret keeps the connected service for every later call.
+void connectInBackground()
+{
+    secret_service_get(SECRET_SERVICE_OPEN_SESSION, nullptr, [](GObject*, GAsyncResult* result, gpointer) {
+        // A failure here is not reported: the first real call connects again and answers for itself.
+        GError* error = nullptr;
+        if (SecretService* service = secret_service_get_finish(result, &error))
+            g_object_unref(service);
+        g_clear_error(&error);
+    }, nullptr);
+}
+
 class CredentialStoreLinux final : public CredentialStore {
 public:
+    CredentialStoreLinux() { connectInBackground(); }
+
     StoreStatus write(const CredentialRecord& record) override
     {
         if (record.flags != 0)

@@ -3,8 +3,10 @@
 #include "chat/MessageBubble.h"
 #include "dom/Builder.h"
 #include "dom/Document.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -90,6 +92,8 @@ struct EndScroll {
     bool queued { false };
     // A channel's history arrived since the last one: jump rather than glide.
     bool afterLoad { false };
+    // When the end was last scrolled to.
+    std::int64_t lastAt { std::numeric_limits<std::int64_t>::min() / 2 };
 };
 
 // Within a screen of the end: the reader follows new messages rather than reading back.
@@ -183,9 +187,13 @@ Node messageList(ChannelStore& channels, SessionStore& session, MessageListState
                 return; // the list went with its view meanwhile
             endScroll->queued = false;
             bool afterLoad = std::exchange(endScroll->afterLoad, false);
-            // A glide restarted by every arrival falls behind a fast conversation, so the end is
-            // jumped to from more than a screen away, as it is for a history just loaded.
-            marker.scrollIntoView(!afterLoad && followsEnd(listNode));
+            std::int64_t now = platform().timers.now();
+            bool gliding = now - std::exchange(endScroll->lastAt, now) < endGlideMs;
+            // A glide restarted by every arrival falls behind a fast conversation, and keeps the
+            // page drawing a frame for every step of it: the end is jumped to from more than a
+            // screen away, as it is for a history just loaded, and while the last glide is still
+            // under way.
+            marker.scrollIntoView(!afterLoad && !gliding && followsEnd(listNode));
             drawOlderNearTop(listNode, channels, *window);
         });
     });

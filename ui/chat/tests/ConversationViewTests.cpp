@@ -1,3 +1,4 @@
+#include "chat/MessageList.h"
 #include "chat/tests/ViewFixture.h"
 
 namespace tovik {
@@ -97,6 +98,7 @@ TEST_F(ConversationViewTest, TheListShowsLoadingThenEmptyThenBubblesAndScrollsOn
     EXPECT_EQ(scrolls(), before) << "not inside the change";
     doc.paint();
     EXPECT_EQ(scrolls(), before + 1);
+    fake.timers.advance(endGlideMs);
     store.send("второе", anna);
     EXPECT_FALSE(doc.findByText("Сообщений пока нет — напишите первое"));
     ASSERT_EQ(bubbles().size(), 2u);

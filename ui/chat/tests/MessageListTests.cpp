@@ -64,6 +64,7 @@ TEST_F(MessageListTest, ALongHistoryOpensOnItsTailAndGrowsUpwardWithTheScreenKep
 
     // A new message with the view at the end still glides there; the drawn older rows stay.
     doc.scroll(list(), list().scrollHeight());
+    fake.timers.advance(endGlideMs);
     store.applyIncoming(message("m10001", "dm", boris, "новое"));
     doc.paint();
     EXPECT_EQ(rows().size(), messageTailRows + olderMessageRows + 1);
@@ -171,12 +172,35 @@ TEST_F(MessageListTest, ArrivalsFollowedAtTheEndKeepTheDrawnRowsBoundedAndReadin
     EXPECT_TRUE(atEnd());
 
     // Back at the end, the next arrival returns the list to its tail.
+    fake.timers.advance(endGlideMs);
     arrive();
     doc.paint();
     EXPECT_EQ(rows().size(), messageTailRows);
     EXPECT_EQ(rowText(messageTailRows - 1), "сообщение 412");
     EXPECT_TRUE(MemoryDocument::scrolledIntoView(doc.getByClass("message-list-end")).back()) << "glided from near the end";
     EXPECT_TRUE(atEnd());
+}
+
+// A glide restarted by every arrival would keep the page drawing and fall behind: arrivals
+// quicker than a glide jump to the end, and the next one after a pause glides again.
+TEST_F(MessageListTest, ArrivalsQuickerThanAGlideJumpToTheEnd)
+{
+    openWithBoris(history(10));
+    Node end = doc.getByClass("message-list-end");
+    int next = 11;
+    auto arriveAfter = [&](std::int64_t ms) {
+        fake.timers.advance(ms);
+        std::string id = std::to_string(next++);
+        store.applyIncoming(message("m" + id, "dm", boris, "сообщение " + id));
+        doc.paint();
+        EXPECT_TRUE(atEnd()) << "after " << id;
+        return MemoryDocument::scrolledIntoView(end).back();
+    };
+    EXPECT_TRUE(arriveAfter(endGlideMs)) << "a moment after the history's jump";
+    EXPECT_FALSE(arriveAfter(100));
+    EXPECT_FALSE(arriveAfter(100));
+    EXPECT_FALSE(arriveAfter(endGlideMs - 1));
+    EXPECT_TRUE(arriveAfter(endGlideMs));
 }
 
 }

@@ -45,7 +45,9 @@ SHIM
 chmod +x "$scratch/bin/dpkg"
 PATH="$scratch/bin:$PATH" dpkg -i "$old" > /dev/null
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+# -noreset: programs start and stop one after another here; without it the server resets when
+# the last one leaves, and a program starting meanwhile cannot connect.
+Xvfb -displayfd 3 -noreset -screen 0 1600x1000x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb=$!
 for _ in $(seq 1 100); do
   [ -s "$scratch/display" ] && break

@@ -11,6 +11,15 @@
 
 namespace tovik::platform {
 
+namespace {
+
+// How long connections over the cap may wait for what they send to be read, and how far over the
+// cap a burst may go meanwhile.
+constexpr std::chrono::milliseconds kBurstSettle { 50 };
+constexpr int kBurstFactor = 8;
+
+}
+
 AssetServer::AssetServer(assets::AssetTable table, ServingLimits limits, QObject* parent)
     : QObject(parent)
     , assets_(table)
@@ -20,6 +29,9 @@ AssetServer::AssetServer(assets::AssetTable table, ServingLimits limits, QObject
     sweeper_.setInterval(std::max<std::chrono::milliseconds>(std::min(limits_.idleTimeout, limits_.headTimeout) / 4,
         std::chrono::milliseconds(10)));
     connect(&sweeper_, &QTimer::timeout, this, &AssetServer::sweep);
+    trimmer_.setSingleShot(true);
+    trimmer_.setInterval(kBurstSettle);
+    connect(&trimmer_, &QTimer::timeout, this, &AssetServer::trimToCap);
 }
 
 AssetServer::~AssetServer()
@@ -51,8 +63,6 @@ qint64 AssetServer::queuedOutputBytes() const
 void AssetServer::accept()
 {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        if (connections_.size() >= limits_.maxConnections)
-            evictLongestIdle();
         Connection connection;
         connection.lastActivity.start();
         connections_.insert(socket, connection);
@@ -70,20 +80,38 @@ void AssetServer::accept()
             socket->deleteLater();
         });
     }
+    // Connections come in bursts, the web view's among a flood of others when the system is busy,
+    // and nothing has been read from the new ones yet, so they would all look alike. Over the cap,
+    // the choice of which to close waits a moment, while what each sent is read (and what is
+    // complete answered); only a flood far beyond the cap is cut at once.
+    while (connections_.size() > limits_.maxConnections * kBurstFactor)
+        evictLongestIdle();
+    if (connections_.size() > limits_.maxConnections && !trimmer_.isActive())
+        trimmer_.start();
     if (!sweeper_.isActive())
         sweeper_.start();
 }
 
+void AssetServer::trimToCap()
+{
+    while (connections_.size() > limits_.maxConnections)
+        evictLongestIdle();
+}
+
 void AssetServer::evictLongestIdle()
 {
-    // First a connection stuck in the middle of a request head, then one whose client does not
-    // read its answers, and only then the one idle for longest: the web view's own connections
-    // are never in the first two groups, so a flood of new connections cannot push them out.
+    // First a connection already answered and closing, then one stuck in the middle of a request
+    // head, then one whose client does not read its answers, and only then the one idle for
+    // longest: the web view's own connections are never in the first three groups, so a flood of
+    // new connections cannot push them out.
     QTcpSocket* chosen = nullptr;
     int chosenRank = -1;
     qint64 chosenAge = -1;
     for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-        const int rank = !it->received.isEmpty() ? 2 : it.key()->bytesToWrite() >= limits_.maxQueuedOutput ? 1 : 0;
+        const int rank = it->closing ? 3
+            : !it->received.isEmpty() ? 2
+            : it.key()->bytesToWrite() >= limits_.maxQueuedOutput ? 1
+                                                                  : 0;
         const qint64 age = rank == 2 ? it->headStarted.elapsed() : it->lastActivity.elapsed();
         if (rank > chosenRank || (rank == chosenRank && age > chosenAge)) {
             chosen = it.key();

@@ -24,8 +24,9 @@ struct ServingLimits {
     // No further request on a connection is read while this much of its answers is still unsent,
     // so a client that pipelines requests and never reads holds at most about one answer.
     qint64 maxQueuedOutput = 1024 * 1024;
-    // At the cap, one connection is closed to make room for a new one: a half-sent request head
-    // first, then a client that does not read, then the connection idle for longest.
+    // Over the cap, connections are closed until it is met again: those already answered and
+    // closing first, then half-sent request heads, then clients that do not read, then the
+    // connections idle for longest.
     int maxConnections = 32;
     // Nothing received or sent for this long closes a connection.
     std::chrono::milliseconds idleTimeout{30000};
@@ -59,6 +60,7 @@ private:
     void accept();
     void serve(QTcpSocket* socket);
     void answer(QTcpSocket* socket, Connection& connection, const std::string& bytes, bool keepAlive);
+    void trimToCap();
     void evictLongestIdle();
     void sweep();
 
@@ -67,6 +69,7 @@ private:
     QTcpServer server_;
     QHash<QTcpSocket*, Connection> connections_;
     QTimer sweeper_;
+    QTimer trimmer_;
 };
 
 }

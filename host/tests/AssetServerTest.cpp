@@ -14,6 +14,11 @@
 #include <functional>
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 using tovik::platform::AssetServer;
 using tovik::platform::ServingLimits;
@@ -205,4 +210,48 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST_F(Server, APageRequestInTheMiddleOfABurstOfConnectionsIsAnswered)
+{
+    // Plain sockets: the system completes these connections while the server is not looking, so it
+    // meets them all at once, the page's request among them.
+    auto open = [this](const QByteArray& bytes) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(server.port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::send(fd, bytes.constData(), static_cast<size_t>(bytes.size()), 0), bytes.size());
+        return fd;
+    };
+    const QByteArray hostile[] = {
+        "GET / HTTP/1.1\r\nHost: tovik.localhost\r\nX-Never: ",
+        QByteArray("GET /assets/tovik.wasm HTTP/1.1\r\nHost: tovik.localhost\r\n\r\n").repeated(20),
+        "GET / HTTP/1.1\r\nHost: evil.example\r\n\r\n",
+    };
+    std::vector<int> burst;
+    for (int i = 0; i < 12; ++i)
+        burst.push_back(open(hostile[i % 3]));
+    const int page = open("GET / HTTP/1.1\r\nHost: tovik.localhost\r\nConnection: close\r\n\r\n");
+    for (int i = 0; i < 12; ++i)
+        burst.push_back(open(hostile[i % 3]));
+
+    QByteArray answer;
+    const bool closed = spinUntil([&] {
+        char buffer[4096];
+        const auto n = ::recv(page, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            answer.append(buffer, static_cast<qsizetype>(n));
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK\r\n")) << answer.left(100).toStdString();
+    EXPECT_TRUE(answer.endsWith("<title>Tovik</title>"));
+    // A moment later the burst is back within the cap.
+    EXPECT_TRUE(spinUntil([&] { return server.connectionCount() <= limits.maxConnections; }));
+    ::close(page);
+    for (const int fd : burst)
+        ::close(fd);
 }

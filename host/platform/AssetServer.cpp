@@ -31,7 +31,7 @@ AssetServer::AssetServer(assets::AssetTable table, ServingLimits limits, QObject
     connect(&sweeper_, &QTimer::timeout, this, &AssetServer::sweep);
     trimmer_.setSingleShot(true);
     trimmer_.setInterval(kBurstSettle);
-    connect(&trimmer_, &QTimer::timeout, this, &AssetServer::trimToCap);
+    connect(&trimmer_, &QTimer::timeout, this, [this] { closeDownTo(limits_.maxConnections); });
 }
 
 AssetServer::~AssetServer()
@@ -84,17 +84,16 @@ void AssetServer::accept()
     // and nothing has been read from the new ones yet, so they would all look alike. Over the cap,
     // the choice of which to close waits a moment, while what each sent is read (and what is
     // complete answered); only a flood far beyond the cap is cut at once.
-    while (connections_.size() > limits_.maxConnections * kBurstFactor)
-        evictLongestIdle();
+    closeDownTo(limits_.maxConnections * kBurstFactor);
     if (connections_.size() > limits_.maxConnections && !trimmer_.isActive())
         trimmer_.start();
     if (!sweeper_.isActive())
         sweeper_.start();
 }
 
-void AssetServer::trimToCap()
+void AssetServer::closeDownTo(int count)
 {
-    while (connections_.size() > limits_.maxConnections)
+    while (connections_.size() > count)
         evictLongestIdle();
 }
 

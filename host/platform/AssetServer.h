@@ -60,7 +60,7 @@ private:
     void accept();
     void serve(QTcpSocket* socket);
     void answer(QTcpSocket* socket, Connection& connection, const std::string& bytes, bool keepAlive);
-    void trimToCap();
+    void closeDownTo(int count);
     void evictLongestIdle();
     void sweep();
 

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -205,13 +207,6 @@ TEST_F(Server, MalformedRequestsAreRefusedAndThePageStillServed)
     EXPECT_TRUE(page().startsWith("HTTP/1.1 200 OK\r\n"));
 }
 
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
-
 TEST_F(Server, APageRequestInTheMiddleOfABurstOfConnectionsIsAnswered)
 {
     // Plain sockets: the system completes these connections while the server is not looking, so it
@@ -254,4 +249,11 @@ TEST_F(Server, APageRequestInTheMiddleOfABurstOfConnectionsIsAnswered)
     ::close(page);
     for (const int fd : burst)
         ::close(fd);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

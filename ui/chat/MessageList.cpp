@@ -93,7 +93,7 @@ struct EndScroll {
     // A channel's history arrived since the last one: jump rather than glide.
     bool afterLoad { false };
     // When the end was last scrolled to.
-    std::int64_t lastAt { std::numeric_limits<std::int64_t>::min() / 2 };
+    std::optional<std::int64_t> lastAt;
 };
 
 // Within a screen of the end: the reader follows new messages rather than reading back.
@@ -188,7 +188,8 @@ Node messageList(ChannelStore& channels, SessionStore& session, MessageListState
             endScroll->queued = false;
             bool afterLoad = std::exchange(endScroll->afterLoad, false);
             std::int64_t now = platform().timers.now();
-            bool gliding = now - std::exchange(endScroll->lastAt, now) < endGlideMs;
+            std::optional<std::int64_t> last = std::exchange(endScroll->lastAt, now);
+            bool gliding = last && now - *last < endGlideMs;
             // A glide restarted by every arrival falls behind a fast conversation, and keeps the
             // page drawing a frame for every step of it: the end is jumped to from more than a
             // screen away, as it is for a history just loaded, and while the last glide is still

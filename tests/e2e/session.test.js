@@ -69,6 +69,23 @@ describe('session', () => {
     });
   });
 
+  it('draws a field shown with the focus focused at once, without fading its frame in', async () => {
+    await withBrowser(async (page) => {
+      await openApp(page);
+      await expectSignInScreen(page);
+      // Each tab builds its fields afresh and focuses the first. The click and the look at what
+      // the field animates run in one go, well inside the 150 ms a colour change takes.
+      for (const tab of ['Регистрация', 'Вход']) {
+        const shown = await page.evaluate((name) => {
+          [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === name).click();
+          const field = document.activeElement;
+          return { field: field.localName, focusStyled: field.matches(':focus'), fading: field.getAnimations().map((a) => a.transitionProperty) };
+        }, tab);
+        assert.deepEqual(shown, { field: 'input', focusStyled: true, fading: [] }, `the ${tab} tab`);
+      }
+    });
+  });
+
   it('shows the sign-in screen after exactly one refused refresh at start-up', async () => {
     await withBrowser(async (page) => {
       await openApp(page);

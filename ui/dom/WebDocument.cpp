@@ -28,15 +28,22 @@ EM_JS(EM_VAL, domCreateText, (const char* text, size_t length), {
 });
 
 // The browser honours `autofocus` only once per page; views ask for it each time a field is shown,
-// so a subtree put into the page gets its field focused here.
+// so a subtree put into the page gets its field focused here. A field shown focused is drawn
+// focused from its first frame: focusing styles it unfocused first, and its colour transition would
+// then fade the focus colour in after the screen has appeared.
 EM_JS(void, domInsertBefore, (EM_VAL parentHandle, EM_VAL childHandle, EM_VAL beforeHandle), {
     const parent = Emval.toValue(parentHandle);
     const child = Emval.toValue(childHandle);
     parent.insertBefore(child, beforeHandle ? Emval.toValue(beforeHandle) : null);
     if (parent.isConnected && child.nodeType === 1) {
         const target = child.matches("[autofocus]") ? child : child.querySelector("[autofocus]");
-        if (target)
+        if (target) {
+            const transition = target.style.transition;
+            target.style.transition = "none";
             target.focus();
+            getComputedStyle(target).borderColor;
+            target.style.transition = transition;
+        }
     }
 });
 

@@ -14,7 +14,7 @@ async function registerFriends(seeded) {
     const user = { email: `${username}@example.com`, username, password: `Long-Secret-42-${displayName.length}-quiet` };
     const auth = await apiAs(null, 'POST', '/auth/register', user);
     await apiAs(auth.accessToken, 'PATCH', '/users/me', { displayName });
-    people[username] = { ...user, displayName, token: auth.accessToken };
+    people[username] = { ...user, displayName, id: auth.user.id, token: auth.accessToken };
   }
   await apiAs(people.anna.token, 'POST', '/friends/requests', { username: 'boris' });
   await apiAs(people.boris.token, 'POST', '/friends/requests', { username: 'anna' });
@@ -25,9 +25,10 @@ async function registerFriends(seeded) {
 }
 
 // Starts a program with DevTools on a free port and attaches to its page; `stop` ends it.
-async function startProgram(program, args, wantedUrl) {
+// `extraEnv` adds to the environment (a second program needs a profile folder of its own).
+async function startProgram(program, args, wantedUrl, extraEnv = {}) {
   const port = await freePort();
-  const env = { ...process.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` };
+  const env = { ...process.env, ...extraEnv, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` };
   if (process.getuid() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
   const child = spawn(program, args, { env, stdio: 'ignore' });
   const exited = new Promise((resolve) => child.once('exit', resolve));

@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bench/run-host.sh build/native
 bench/run-idle.sh build/native
+bench/run-desktop-latency.sh build/native
 bench/run-memory.sh build/native
 if [ -x bench/run-realtime.sh ]; then
   bench/run-realtime.sh

@@ -17,7 +17,6 @@ namespace {
 
 struct ViewState {
     ComposerState composer;
-    MessageListState list;
 };
 
 Node openConversation(ChannelStore& channels, SessionStore& session, const ConversationInputs& inputs, ViewState& view)
@@ -25,7 +24,7 @@ Node openConversation(ChannelStore& channels, SessionStore& session, const Conve
     return el("section")
         .cls("conversation")
         .child(conversationHeader(channels, inputs))
-        .child(messageList(channels, session, view.list))
+        .child(messageList(channels, session))
         .child(composer(channels, session, view.composer));
 }
 

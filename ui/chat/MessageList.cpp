@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -87,8 +88,12 @@ std::string rowKey(const ChatMessage& m)
     return m.clientTempId ? "c:" + *m.clientTempId : "m:" + m.id;
 }
 
-// A scroll to the end waiting for the next frame.
+// What the list keeps about bringing its end into view.
 struct EndScroll {
+    // The list's length when the end was last asked for.
+    std::size_t scrolledCount { std::numeric_limits<std::size_t>::max() };
+    bool wasLoading { false };
+    // A scroll waits for the next frame.
     bool queued { false };
     // A channel's history arrived since the last one: jump rather than glide.
     bool afterLoad { false };
@@ -116,7 +121,7 @@ void drawOlderNearTop(const Node& list, ChannelStore& channels, DrawnWindow& win
 
 }
 
-Node messageList(ChannelStore& channels, SessionStore& session, MessageListState& state)
+Node messageList(ChannelStore& channels, SessionStore& session)
 {
     Node marker = el("div").cls("message-list-end").node();
     El list = el("div").cls("message-list");
@@ -165,17 +170,15 @@ Node messageList(ChannelStore& channels, SessionStore& session, MessageListState
     // The history of a channel just opened jumps there: gliding through a long history would
     // only make the reader wait, and so would gliding from far above. A short tail then gets older
     // rows above it until it fills the view.
-    state.scrolledCount = std::numeric_limits<std::size_t>::max();
-    state.wasLoading = false;
     auto endScroll = std::make_shared<EndScroll>();
-    effect([&channels, &state, marker, listNode, window, endScroll] {
+    effect([&channels, marker, listNode, window, endScroll] {
         std::size_t count = channels.messages.get().size();
         bool loading = channels.loading.get();
-        bool loaded = state.wasLoading && !loading;
-        state.wasLoading = loading;
-        if (count == state.scrolledCount)
+        bool loaded = endScroll->wasLoading && !loading;
+        endScroll->wasLoading = loading;
+        if (count == endScroll->scrolledCount)
             return;
-        state.scrolledCount = count;
+        endScroll->scrolledCount = count;
         endScroll->afterLoad = endScroll->afterLoad || loaded;
         if (std::exchange(endScroll->queued, true))
             return;

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 
 namespace tovik {
 
@@ -21,19 +20,12 @@ inline constexpr std::size_t followedMessageRows = 200;
 // last scroll to the end jumps there.
 inline constexpr std::int64_t endGlideMs = 300;
 
-// What the message list keeps between its runs; owned by the conversation view.
-struct MessageListState {
-    // The list's length when the end marker was last brought into view.
-    std::size_t scrolledCount { std::numeric_limits<std::size_t>::max() };
-    bool wasLoading { false };
-};
-
 // The open channel's messages, one bubble each, with "Загрузка..." while the history loads and a
 // hint while there are none. Only the latest messages are drawn when a channel opens; older ones
 // are drawn a chunk at a time as the reader nears the top, with what is on the screen kept in
 // place, and dropped again once the reader is back at the end. The list is scrolled to its end
 // whenever the number of messages changes (a channel's history jumps there, a send or an arrival
 // glides there, or jumps while the last glide is still under way). Build inside a view.
-dom::Node messageList(ChannelStore& channels, SessionStore& session, MessageListState& state);
+dom::Node messageList(ChannelStore& channels, SessionStore& session);
 
 }

@@ -88,7 +88,6 @@ async function measure({ file: program, args, title, dataHome, extraEnv }) {
       await sleep(20);
     }
     result.mappedMs = since();
-    const paint = firstPaint(port, started);
     let previous;
     let equal = 0;
     let candidate;
@@ -106,7 +105,9 @@ async function measure({ file: program, args, title, dataHome, extraEnv }) {
       await sleep(Math.max(0, 100 - (since() - taken)));
     }
     result.settledMs = candidate;
-    result.firstPaintMs = await paint;
+    // Read once the screen has settled, from the page's buffered paint timing: a DevTools session
+    // asking while the page loads would take the renderer's time from the load it measures.
+    result.firstPaintMs = await firstPaint(port, started);
     await atTen;
     const before = treeTicks(processTree(child.pid));
     await sleep(idleSeconds * 1000);

@@ -219,6 +219,9 @@ private:
 HttpOutcome httpGet(const HttpRequest& request, const BlockReceiver& onBlock)
 {
     const auto failure = [&request](const std::string& reason) { return "request to " + request.url + " failed: " + reason; };
+    // Qt runs no event loop before the program's application object exists: the call would hang.
+    if (!QCoreApplication::instance())
+        return {{}, failure("the program's application object does not exist yet")};
     const QUrl url(QString::fromStdString(request.url));
     if (!isWebUrl(url))
         return {{}, failure("only http and https URLs are fetched")};

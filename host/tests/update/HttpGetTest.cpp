@@ -2,6 +2,8 @@
 
 #include "update/HttpGet.h"
 
+#include <QNetworkProxyFactory>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -145,30 +147,26 @@ TEST(HttpGet, EndsAHeldTransferAsItsReceiverAndItsTimeLimitSay)
 TEST(HttpGet, GoesThroughAProxyOnlyWhenGivenOne)
 {
     LocalHttpServer proxy;
-    LocalHttpServer server;
     const std::string away = "http://updates.example.test/latest.json";
     proxy.answer(away, {200, "through the proxy"});
-    server.answer("/latest.json", {200, "directly"});
 
     auto fetched = fetch({away, {}, std::nullopt, proxy.url("")});
     EXPECT_EQ(fetched.outcome.transportError, std::nullopt);
     EXPECT_EQ(fetched.body, "through the proxy");
 
-    // The environment's proxy settings are not the program's.
-    const auto unset = [] {
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-            ::unsetenv(name);
-    };
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-        ::setenv(name, proxy.url("").c_str(), 1);
-    fetched = fetch({server.url("/latest.json"), {}, std::nullopt, std::nullopt});
-    unset();
-    EXPECT_EQ(fetched.outcome.transportError, std::nullopt);
-    EXPECT_EQ(fetched.body, "directly");
+    // The system's proxy settings are not the program's, even where something in the process has
+    // told Qt to use them: asked directly, the name does not resolve.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    ::setenv("http_proxy", proxy.url("").c_str(), 1);
+    fetched = fetch({away, {}, std::nullopt, std::nullopt});
+    ::unsetenv("http_proxy");
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    EXPECT_TRUE(startsWith(fetched.outcome.transportError, "request to " + away + " failed: "));
+    EXPECT_EQ(fetched.body, "");
     EXPECT_EQ(proxy.requests().size(), 1u);
 
-    fetched = fetch({server.url("/latest.json"), {}, std::nullopt, std::string("ftp://127.0.0.1:1")});
-    EXPECT_EQ(fetched.outcome.transportError, "request to " + server.url("/latest.json") + " failed: the proxy ftp://127.0.0.1:1 is neither http nor socks5");
+    fetched = fetch({away, {}, std::nullopt, std::string("ftp://127.0.0.1:1")});
+    EXPECT_EQ(fetched.outcome.transportError, "request to " + away + " failed: the proxy ftp://127.0.0.1:1 is neither http nor socks5");
 }
 
 TEST(HttpGet, RunsOnThreadsOfItsCallersThatThenEnd)

@@ -90,10 +90,14 @@ bool isFollowedRedirect(const QNetworkReply& reply)
     return (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && reply.hasRawHeader("Location");
 }
 
+int portOf(const QUrl& url)
+{
+    return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80);
+}
+
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
-    return a.scheme().toLower() == b.scheme().toLower() && a.host().toLower() == b.host().toLower() &&
-        a.port(a.scheme().toLower() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme().toLower() == QLatin1String("https") ? 443 : 80);
+    return a.scheme().toLower() == b.scheme().toLower() && a.host().toLower() == b.host().toLower() && portOf(a) == portOf(b);
 }
 
 bool isCredentialHeader(const QByteArray& name)
@@ -157,8 +161,10 @@ private:
     {
         while (!m_stopped && m_reply->bytesAvailable() > 0) {
             const QByteArray block = m_reply->readAll();
+            if (block.isEmpty())
+                break;
             // The body of a redirect that is followed is not the answer's.
-            if (block.isEmpty() || isFollowedRedirect(*m_reply))
+            if (isFollowedRedirect(*m_reply))
                 continue;
             if (!m_headKnown) {
                 m_head = headOf(*m_reply);

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <mutex>
+#include <unordered_set>
 #include <variant>
 
 namespace tovik::update {
@@ -21,6 +23,7 @@ namespace {
 using BlockReceiver = std::function<bool(const HttpHead&, std::span<const std::uint8_t>)>;
 
 constexpr int kMaximumRedirects = 10;
+constexpr const char* kClosing = "the program is closing";
 
 bool isWebUrl(const QUrl& url)
 {
@@ -116,6 +119,12 @@ public:
         m_manager.setProxy(proxy);
     }
 
+    // From any thread: the transfer is stopped on its own thread, once its event loop looks.
+    void abortFromAnyThread(std::string reason)
+    {
+        QMetaObject::invokeMethod(&m_loop, [this, reason = std::move(reason)] { stop(reason); }, Qt::QueuedConnection);
+    }
+
     HttpOutcome run(const QUrl& url)
     {
         m_first = url;
@@ -194,7 +203,8 @@ private:
 
     void stop(std::string reason)
     {
-        if (m_stopped)
+        // A transfer that has ended keeps its outcome, whatever is asked of it after.
+        if (m_stopped || m_done)
             return;
         m_stopped = std::move(reason);
         if (m_reply->isFinished()) {
@@ -220,6 +230,47 @@ private:
     std::optional<std::string> m_stopped;
 };
 
+// The transfers in flight, so that the program's end can stop them. A transfer leaves before it
+// is destroyed, so every one reached here is alive while it is asked to stop; a stop that reaches
+// its event loop too late is dropped with the loop.
+class LiveTransfers {
+public:
+    // False once the program is closing: the transfer is not to start.
+    bool enter(Transfer& transfer)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closing)
+            return false;
+        m_transfers.insert(&transfer);
+        return true;
+    }
+
+    void leave(Transfer& transfer)
+    {
+        std::lock_guard lock(m_mutex);
+        m_transfers.erase(&transfer);
+    }
+
+    void abortAll()
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+        for (Transfer* transfer : m_transfers)
+            transfer->abortFromAnyThread(kClosing);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_set<Transfer*> m_transfers;
+    bool m_closing = false;
+};
+
+LiveTransfers& liveTransfers()
+{
+    static LiveTransfers transfers;
+    return transfers;
+}
+
 }
 
 HttpOutcome httpGet(const HttpRequest& request, const BlockReceiver& onBlock)
@@ -240,7 +291,10 @@ HttpOutcome httpGet(const HttpRequest& request, const BlockReceiver& onBlock)
         // A manager and an event loop of this call's own: the callers are plain threads, each
         // waiting for its one transfer.
         Transfer transfer(request, onBlock, std::get<QNetworkProxy>(proxy));
+        if (!liveTransfers().enter(transfer))
+            return {{}, failure(kClosing)};
         outcome = transfer.run(url);
+        liveTransfers().leave(transfer);
     }
     // What Qt handed over for deleting later goes now: the calling thread may end without running
     // an event loop again.
@@ -248,6 +302,11 @@ HttpOutcome httpGet(const HttpRequest& request, const BlockReceiver& onBlock)
     if (outcome.transportError)
         outcome.transportError = failure(*outcome.transportError);
     return outcome;
+}
+
+void abortHttpTransfers()
+{
+    liveTransfers().abortAll();
 }
 
 }

@@ -3,13 +3,16 @@
 // that ends with the case's verdict).
 #include "LocalHttpServer.h"
 
+#include "update/BackgroundWork.h"
 #include "update/HttpGet.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <thread>
+#include <utility>
 
 using namespace tovik::update;
 using tovik::testing::LocalHttpServer;
@@ -25,7 +28,7 @@ struct HeldDownload {
         server.answer("/installer", held);
     }
 
-    // A time limit far beyond the test's: a transfer that is not stopped ends with another error.
+    // With a time limit, so that a transfer that is never stopped still ends, with another error.
     HttpOutcome fetch(std::promise<void>* firstBlock = nullptr)
     {
         return httpGet({server.url("/installer"), {}, std::chrono::minutes(2), std::nullopt},
@@ -41,9 +44,15 @@ struct HeldDownload {
     LocalHttpServer server;
 };
 
+// Ends the case's process; its failures reach the test that started it through its error output.
 [[noreturn]] void endWithVerdict()
 {
-    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    const auto& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = 0; i < result.total_part_count(); ++i) {
+        const auto& part = result.GetTestPartResult(i);
+        std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "", part.line_number(), part.message());
+    }
+    std::_Exit(result.Failed() ? 1 : 0);
 }
 
 }
@@ -66,6 +75,35 @@ TEST(ProgramClosingDeathTest, AbortingEndsAHeldTransferAndFailsLaterOnesAtOnce)
             // The server still holds the first connection: a request that went out would wait.
             EXPECT_EQ(download.fetch().transportError, download.closing());
             EXPECT_EQ(download.server.requests().size(), 1u);
+            endWithVerdict();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ProgramClosingDeathTest, StoppingBackgroundWorkEndsItsJobsInTransfersAndRunsNoLaterOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HeldDownload download;
+            BackgroundWork work;
+            std::promise<void> firstBlock;
+            auto started = firstBlock.get_future();
+            HttpOutcome held;
+            bool jobEnded = false;
+            work.start([&] {
+                held = download.fetch(&firstBlock);
+                jobEnded = true;
+            });
+            started.wait();
+            work.stop();
+            EXPECT_TRUE(jobEnded);
+            EXPECT_EQ(held.transportError, download.closing());
+
+            bool laterJobRan = false;
+            work.start([&] { laterJobRan = true; });
+            work.stop();
+            EXPECT_FALSE(laterJobRan);
             endWithVerdict();
         },
         ::testing::ExitedWithCode(0), "");

@@ -8,7 +8,7 @@ packages=(
   emscripten
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev
   libbrotli-dev brotli nlohmann-json3-dev libgtest-dev googletest libsodium-dev
-  libcurl4-openssl-dev libzip-dev minisign dpkg-dev
+  libzip-dev minisign dpkg-dev
   libsecret-1-dev gnome-keyring libsecret-tools dbus-x11
   xvfb xauth x11-utils chromium imagemagick
   clang-14 libclang-rt-14-dev

@@ -10,6 +10,7 @@
 #include "platform/SceneRenderer.h"
 #include "platform/TerminationSignals.h"
 #include "platform/WindowCommands.h"
+#include "update/BackgroundWork.h"
 #include "update/ProgramImage.h"
 #include "update/UpdateCommands.h"
 
@@ -29,7 +30,6 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 namespace tovik::platform {
 
@@ -94,12 +94,14 @@ void answerPermissions(QWebEnginePage& page)
 }
 
 // The update commands' work runs on threads of its own, so the window stays responsive during a
-// download; their answers and channel messages go back through the bridge object's thread.
-update::UpdateRuntime updateRuntime(BridgeObject& bridgeObject, bool& restartRequested)
+// download; their answers and channel messages go back through the bridge object's thread. All of
+// it has ended before the bridge object goes (see runWindow), so the object is there whenever a
+// job reaches for it; what it posts and is not run by then is dropped with it.
+update::UpdateRuntime updateRuntime(update::BackgroundWork& backgroundWork, BridgeObject& bridgeObject, bool& restartRequested)
 {
     QPointer<BridgeObject> bridge(&bridgeObject);
     return update::UpdateRuntime{
-        [](std::function<void()> work) { std::thread(std::move(work)).detach(); },
+        [&backgroundWork](std::function<void()> work) { backgroundWork.start(std::move(work)); },
         [bridge](std::function<void()> work) {
             if (bridge)
                 QMetaObject::invokeMethod(bridge.data(), [work = std::move(work)] { work(); });
@@ -153,6 +155,7 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
     profile->setCachePath(folder + QStringLiteral("/cache"));
     profile->scripts()->insert(bridgeScript(configuration));
 
+    update::BackgroundWork backgroundWork;
     int exitCode;
     {
         // Declared before the view so the page, which the view owns, goes first.
@@ -169,7 +172,7 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
         addWindowCommands(dispatcher, view);
         update::addUpdateCommands(dispatcher, resources, update::compiledUpdateSettings(),
             update::InstallRequest{update::InstallMode::Passive, programImage.arguments},
-            updateRuntime(bridgeObject, restartRequested));
+            updateRuntime(backgroundWork, bridgeObject, restartRequested));
 
         const auto& window = configuration.window;
         view.setWindowTitle(fromView(window.title));
@@ -181,6 +184,9 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
         view.load(QUrl(fromView(app::kAppOrigin) + QStringLiteral("/")));
         view.show();
         exitCode = QApplication::exec();
+        // A check or a download may still be on its way: it uses the network stack of the
+        // application object and answers through the bridge object, both gone soon.
+        backgroundWork.stop();
     }
     // Pages and views must be gone before their profile.
     profile.reset();

@@ -38,6 +38,11 @@ struct HttpOutcome {
 // followed over http and https only.
 HttpOutcome httpGet(const HttpRequest& request, const std::function<bool(const HttpHead&, std::span<const std::uint8_t>)>& onBlock);
 
+// For the program's end, before the toolkit goes: every transfer in flight ends soon with the
+// transport error "the program is closing", and every later one fails with it at once. Callable
+// from any thread.
+void abortHttpTransfers();
+
 // Whether a header of that name (compared without case) is in the list.
 bool hasHeader(const HeaderList& headers, std::string_view name);
 

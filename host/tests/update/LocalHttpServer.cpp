@@ -57,6 +57,7 @@ LocalHttpServer::~LocalHttpServer()
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
+    m_releasedOrStopping.notify_all();
     ::shutdown(m_listener, SHUT_RDWR);
     m_thread.join();
     ::close(m_listener);
@@ -71,6 +72,15 @@ void LocalHttpServer::answer(const std::string& path, Response response)
 std::string LocalHttpServer::url(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+void LocalHttpServer::release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+    }
+    m_releasedOrStopping.notify_all();
 }
 
 std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const
@@ -142,6 +152,14 @@ void LocalHttpServer::handle(int connection)
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
     sendAll(connection, head + "\r\n");
+    if (response.holdAfter) {
+        sendAll(connection, response.body.substr(0, *response.holdAfter));
+        std::unique_lock lock(m_mutex);
+        m_releasedOrStopping.wait(lock, [this] { return m_released || m_stopping; });
+        if (m_stopping)
+            return;
+        response.body.erase(0, *response.holdAfter);
+    }
     sendAll(connection, response.body);
     ::shutdown(connection, SHUT_WR);
 }

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <map>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,9 @@ public:
         std::vector<std::pair<std::string, std::string>> headers;
         // Without Content-Length the body ends when the connection closes.
         bool contentLength = true;
+        // Sends the head and this many bytes of the body, and the rest only once release() is
+        // called: a transfer seen mid-way.
+        std::optional<std::size_t> holdAfter;
     };
     struct Request {
         std::string path;
@@ -32,6 +37,8 @@ public:
     void answer(const std::string& path, Response response);
     std::string url(const std::string& path) const;
     std::vector<Request> requests() const;
+    // Lets a held answer send the rest of its body.
+    void release();
 
 private:
     void serve();
@@ -43,6 +50,8 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, Response> m_responses;
     std::vector<Request> m_requests;
+    std::condition_variable m_releasedOrStopping;
+    bool m_released = false;
     bool m_stopping = false;
 };
 

@@ -1,18 +1,14 @@
 #include "assets/HttpExchange.h"
 
+#include "text/AsciiCase.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace tovik::assets {
 
-namespace {
+using text::equalsIgnoringCase;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
+namespace {
 
 // RFC 9110 tchar.
 bool isTokenChar(unsigned char c)

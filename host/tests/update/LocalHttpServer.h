@@ -1,8 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>

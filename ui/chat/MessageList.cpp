@@ -95,8 +95,6 @@ struct EndScroll {
     bool wasLoading { false };
     // A scroll waits for the next frame.
     bool queued { false };
-    // A channel's history arrived since the last one: jump rather than glide.
-    bool afterLoad { false };
     // When the end was last scrolled to.
     std::optional<std::int64_t> lastAt;
 };
@@ -167,11 +165,29 @@ Node messageList(ChannelStore& channels, SessionStore& session)
     // then where the frame will draw it, no frame shows the list anywhere else, and the key press
     // or arrival that changed the list ends without waiting for a layout. Changes between two
     // frames make one scroll.
-    // The history of a channel just opened jumps there: gliding through a long history would
-    // only make the reader wait, and so would gliding from far above. A short tail then gets older
-    // rows above it until it fills the view.
+    // The history of a channel just opened jumps there, as soon as its rows are built: gliding
+    // through a long history would only make the reader wait, and so would gliding from far above;
+    // and the layout a jump needs, done in the task that built the rows, is done while the frame
+    // is awaited rather than after it. A short tail then gets older rows above it until it fills
+    // the view.
     auto endScroll = std::make_shared<EndScroll>();
-    effect([&channels, marker, listNode, window, endScroll] {
+    auto scrollToEnd = [marker, listNode, &channels, drawn = std::weak_ptr<DrawnWindow>(window),
+                           kept = std::weak_ptr<EndScroll>(endScroll)](bool afterLoad) {
+        auto window = drawn.lock();
+        auto endScroll = kept.lock();
+        if (!window || !endScroll)
+            return; // the list went with its view meanwhile
+        std::int64_t now = platform().timers.now();
+        std::optional<std::int64_t> last = std::exchange(endScroll->lastAt, now);
+        bool gliding = last && now - *last < endGlideMs;
+        // A glide restarted by every arrival falls behind a fast conversation, and keeps the
+        // page drawing a frame for every step of it: the end is jumped to from more than a
+        // screen away, as it is for a history just loaded, and while the last glide is still
+        // under way.
+        marker.scrollIntoView(!afterLoad && !gliding && followsEnd(listNode));
+        drawOlderNearTop(listNode, channels, *window);
+    };
+    effect([&channels, endScroll, scrollToEnd] {
         std::size_t count = channels.messages.get().size();
         bool loading = channels.loading.get();
         bool loaded = endScroll->wasLoading && !loading;
@@ -179,26 +195,16 @@ Node messageList(ChannelStore& channels, SessionStore& session)
         if (count == endScroll->scrolledCount)
             return;
         endScroll->scrolledCount = count;
-        endScroll->afterLoad = endScroll->afterLoad || loaded;
+        if (loaded) {
+            dom::document().afterChanges([scrollToEnd] { scrollToEnd(true); });
+            return;
+        }
         if (std::exchange(endScroll->queued, true))
             return;
-        dom::document().beforeNextPaint([marker, listNode, &channels, drawn = std::weak_ptr<DrawnWindow>(window),
-                                            queued = std::weak_ptr<EndScroll>(endScroll)] {
-            auto window = drawn.lock();
-            auto endScroll = queued.lock();
-            if (!window || !endScroll)
-                return; // the list went with its view meanwhile
-            endScroll->queued = false;
-            bool afterLoad = std::exchange(endScroll->afterLoad, false);
-            std::int64_t now = platform().timers.now();
-            std::optional<std::int64_t> last = std::exchange(endScroll->lastAt, now);
-            bool gliding = last && now - *last < endGlideMs;
-            // A glide restarted by every arrival falls behind a fast conversation, and keeps the
-            // page drawing a frame for every step of it: the end is jumped to from more than a
-            // screen away, as it is for a history just loaded, and while the last glide is still
-            // under way.
-            marker.scrollIntoView(!afterLoad && !gliding && followsEnd(listNode));
-            drawOlderNearTop(listNode, channels, *window);
+        dom::document().beforeNextPaint([scrollToEnd, kept = std::weak_ptr<EndScroll>(endScroll)] {
+            if (auto endScroll = kept.lock())
+                endScroll->queued = false;
+            scrollToEnd(false);
         });
     });
     return list;

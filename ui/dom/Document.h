@@ -33,6 +33,11 @@ public:
     // (scrolling to what was just added) then neither lays it out twice nor holds up the task that
     // changed it, such as a key press whose message is on its way.
     virtual void beforeNextPaint(std::function<void()> action) = 0;
+    // Runs `action` once the task under way has made its changes, still before the page is drawn.
+    // A view that must measure what it has just built does it here when the measuring cannot
+    // wait: the layout it asks for is then done while the frame is still to come, where one asked
+    // for before the paint comes after the frame's wait.
+    virtual void afterChanges(std::function<void()> action) = 0;
 };
 
 Document& document();

@@ -176,8 +176,17 @@ Node MemoryDocument::parentOf(const Node& node)
 
 // ---- events ----
 
+void MemoryDocument::endTask()
+{
+    while (!m_afterChanges.empty()) {
+        for (auto& action : std::exchange(m_afterChanges, {}))
+            action();
+    }
+}
+
 void MemoryDocument::paint()
 {
+    endTask();
     for (auto& action : std::exchange(m_beforePaint, {}))
         action();
 }

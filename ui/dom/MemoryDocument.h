@@ -34,6 +34,7 @@ public:
     Node elementById(const std::string& id) override;
     Node window() override { return m_window->handle(); }
     void beforeNextPaint(std::function<void()> action) override { m_beforePaint.push_back(std::move(action)); }
+    void afterChanges(std::function<void()> action) override { m_afterChanges.push_back(std::move(action)); }
 
     // ---- Finding (elements in the document, in document order) ----
     // Texts are compared with runs of white space collapsed and the ends trimmed. `all...` lists
@@ -90,8 +91,10 @@ public:
         return m_fixedHeight && node.isElement() ? m_fixedHeight(node) : std::nullopt;
     }
 
-    // Draws the page as the browser's next frame would: runs what waits for it (what those ask
-    // for waits for the frame after).
+    // Ends the task under way: runs what waits for its changes to be done (and what those ask for).
+    void endTask();
+    // Draws the page as the browser's next frame would: ends the task, then runs what waits for the
+    // frame (what those ask for waits for the frame after).
     void paint();
 
     // ---- Acting as a person ----
@@ -139,6 +142,7 @@ private:
     MemoryNode* m_active { nullptr };
     std::function<std::optional<double>(const MemoryNode&)> m_fixedHeight;
     std::vector<std::function<void()>> m_beforePaint;
+    std::vector<std::function<void()>> m_afterChanges;
     ListenerId m_nextListenerId { 1 };
     int m_unhandledSubmits { 0 };
 };

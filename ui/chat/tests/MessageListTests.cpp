@@ -79,6 +79,28 @@ TEST_F(MessageListTest, ALongHistoryOpensOnItsTailAndGrowsUpwardWithTheScreenKep
     EXPECT_EQ(rowText(0), "сообщение 11");
 }
 
+// The jump to a loaded history's end is made in the task that built its rows, so that the layout
+// it needs is not left to the frame; what changes later in that frame still waits for it.
+TEST_F(MessageListTest, AHistoryJustLoadedIsAtItsEndWhenItsTaskEndsBeforeAnyFrame)
+{
+    show();
+    connect();
+    openAndLoad("dm", history(100));
+    doc.endTask();
+    ASSERT_EQ(rows().size(), messageTailRows);
+    EXPECT_TRUE(atEnd());
+    Node end = doc.getByClass("message-list-end");
+    ASSERT_EQ(MemoryDocument::scrolledIntoView(end).size(), 1u);
+    EXPECT_FALSE(MemoryDocument::scrolledIntoView(end).back()) << "a history jumps to its end";
+
+    store.applyIncoming(message("m101", "dm", boris, "сообщение 101"));
+    doc.endTask();
+    EXPECT_EQ(MemoryDocument::scrolledIntoView(end).size(), 1u) << "an arrival waits for the frame";
+    doc.paint();
+    EXPECT_TRUE(atEnd());
+    EXPECT_FALSE(MemoryDocument::scrolledIntoView(end).back()) << "within a glide of the jump";
+}
+
 TEST_F(MessageListTest, ScrollingToTheTopDrawsChunksUntilTheFirstMessageAndAShortTailFillsTheView)
 {
     openWithBoris(history(120));

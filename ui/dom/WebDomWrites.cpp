@@ -284,8 +284,9 @@ void DomWrites::release(DomId node)
 
 void DomWrites::flush()
 {
-    // Writes queued while these are applied (by a listener the browser calls meanwhile) go to
-    // fresh buffers and are applied next.
+    // A listener the browser calls while a batch is applied (a field focused once the batch is in
+    // place) writes into fresh buffers: a flush it asks for applies them then, and this loop
+    // applies whatever is left after the batch.
     while (!m_ops.empty()) {
         std::vector<std::uint32_t> ops = std::exchange(m_ops, {});
         std::string texts = std::exchange(m_texts, {});

@@ -45,6 +45,8 @@ test('a new space has a text and a voice channel; members add channels in displa
     [boris, `/api/spaces/${created.body.id}/channels`, { name: 'x', type: 'TEXT' }, 403, 'NOT_A_MEMBER'],
     [anna, '/api/spaces/nope/channels', { name: 'x', type: 'TEXT' }, 404, 'SPACE_NOT_FOUND'],
     [anna, '/api/spaces', { name: '' }, 400, 'INVALID_NAME'],
+    [anna, '/api/spaces', { name: 'игры\u202E' }, 400, 'INVALID_NAME'],
+    [anna, `/api/spaces/${created.body.id}/channels`, { name: '\u202Bобщий', type: 'TEXT' }, 400, 'INVALID_NAME'],
     [boris, `/api/spaces/${created.body.id}/invites`, {}, 403, 'NOT_A_MEMBER'],
   ];
   for (const [who, path, body, status, code] of cases) {

@@ -28,6 +28,10 @@ test('the profile takes exactly one of display name or status text, trimmed', as
     [{ displayName: 'A', statusText: 'B' }, 'VALIDATION_FAILED'],
     [{ displayName: '   ' }, 'INVALID_DISPLAY_NAME'],
     [{ displayName: 'x'.repeat(65) }, 'INVALID_DISPLAY_NAME'],
+    // Direction controls would turn round the fixed sentences the name is shown in.
+    [{ displayName: '\u202Eанна' }, 'INVALID_DISPLAY_NAME'],
+    [{ displayName: 'Анна\u2066 К.' }, 'INVALID_DISPLAY_NAME'],
+    [{ displayName: '\u200Fанна' }, 'INVALID_DISPLAY_NAME'],
     [{ statusText: 42 }, 'INVALID_STATUS_TEXT'],
   ];
   for (const [body, code] of refused) {

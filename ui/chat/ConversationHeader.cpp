@@ -66,7 +66,8 @@ dom::Node conversationHeader(ChannelStore& channels, const ConversationInputs& i
         [&channels, inputs](const std::optional<PublicUser>& peer) -> Node {
             if (peer)
                 return peerTitle(channels, inputs, *peer);
-            return el("div").cls("header-name").bindText([name = inputs.channelName] { return "#" + (name ? name() : std::string()); });
+            // Isolated, so that direction marks in the name cannot carry the "#" to its other end.
+            return el("div").cls("header-name").child(dom::text("#")).child(el("bdi").bindText([name = inputs.channelName] { return name ? name() : std::string(); }));
         });
     return el("header")
         .cls("conversation-header")

@@ -13,7 +13,8 @@ Node declineNotice(CallStore& calls)
         [](const std::optional<std::string>& name) -> Node {
             if (!name)
                 return {};
-            return el("div").cls("decline-notice").attr("role", "status").text(*name + " отклонил звонок");
+            // The name is isolated so that direction marks inside it cannot turn the sentence round.
+            return el("div").cls("decline-notice").attr("role", "status").child(el("bdi").text(*name)).child(dom::text(" отклонил звонок"));
         });
 }
 

@@ -22,6 +22,8 @@ TEST(LocalDate, IsTheDayOfTheLocalZoneWithTwoDigitDayAndMonth)
     }
     ScopedTimeZone utc("UTC0");
     EXPECT_EQ(formatLocalDate(*parseIsoTime("1969-12-31T23:59:59.999Z")), "31.12.1969") << "before the epoch";
+    for (const char* absurd : { "0000-01-01T00:00:00.000Z", "9999-12-31T00:00:00.000Z", "1900-06-01T00:00:00.000Z" })
+        EXPECT_EQ(formatLocalDate(*parseIsoTime(absurd)), "") << absurd << " lies outside the span a 32-bit clock holds";
 }
 
 }

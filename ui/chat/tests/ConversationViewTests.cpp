@@ -47,6 +47,11 @@ TEST_F(ConversationViewTest, AGroupChannelShowsItsNameAndNoSubtitle)
     show(std::move(inputs));
     openAndLoad("c1");
     EXPECT_TRUE(doc.findByText("#канал"));
+    // The name stands isolated, so that direction marks in it cannot move the "#".
+    std::vector<Node> parts = MemoryDocument::children(doc.getByClass("header-name"));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(MemoryDocument::tagName(parts[1]), "bdi");
+    EXPECT_EQ(MemoryDocument::textOf(parts[1]), "канал");
     EXPECT_FALSE(doc.findByClass("header-subtitle"));
     store.setTyping("u2", true);
     EXPECT_FALSE(doc.findByText("печатает..."));

@@ -78,6 +78,11 @@ TEST_F(MessageBubbleTest, TimesAreLocalTwentyFourHourClockWithTwoDigits)
         { "2026-01-01T12:00:00+03:00", "12:00" },
         { "2026-01-01T10:07:00Z", "13:07" },
         { "not a time", "" },
+        // Absurd years from a service: nothing rather than a clock time wrapped round.
+        { "9999-12-31T23:59:59.000Z", "" },
+        { "0000-01-01T00:00:00.000Z", "" },
+        { "2038-02-01T00:00:00.000Z", "" },
+        { "2037-12-31T12:00:00.000Z", "15:00" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(clockTime(c.iso), c.shown) << c.iso;

@@ -211,6 +211,12 @@ TEST_F(CallLayersTest, TheCardShowsTheCallerAndItsButtonsDeclineOrAccept)
 
     calls.setDeclined("boris");
     EXPECT_EQ(MemoryDocument::textOf(doc().getByClass("decline-notice")), "boris отклонил звонок");
+    // A right-to-left override in a name must not turn the fixed words round: the name stands
+    // isolated in an element of its own.
+    calls.setDeclined("\u202Eboris");
+    Node name = MemoryDocument::children(doc().getByClass("decline-notice")).front();
+    EXPECT_EQ(MemoryDocument::tagName(name), "bdi");
+    EXPECT_EQ(MemoryDocument::textOf(name), "\u202Eboris");
     calls.setDeclined(std::nullopt);
     EXPECT_FALSE(doc().findByClass("decline-notice"));
 }

@@ -22,7 +22,7 @@ function register(router, { store, hub }) {
   router.add('GET', '/spaces', ({ user }) => store.spaces.listForUser(user.id));
 
   router.add('POST', '/spaces', ({ body, user }) => {
-    const name = validate.text(body, 'name', { max: 100, code: 'INVALID_NAME' });
+    const name = validate.text(body, 'name', { max: 100, code: 'INVALID_NAME', name: true });
     const space = store.spaces.create(user.id, name);
     announce(hub, store, space.id);
     return created(space);
@@ -31,7 +31,7 @@ function register(router, { store, hub }) {
   router.add('POST', '/spaces/:spaceId/channels', ({ body, params, user }) => {
     const space = store.spaces.requireMemberSpace(params.spaceId, user.id);
     if (space.is_dm) throw new ApiError(400, 'CANNOT_MODIFY_DM');
-    const name = validate.text(body, 'name', { max: 100, code: 'INVALID_NAME' });
+    const name = validate.text(body, 'name', { max: 100, code: 'INVALID_NAME', name: true });
     if (body.type !== 'TEXT' && body.type !== 'VOICE') throw new ApiError(400, 'INVALID_CHANNEL_TYPE');
     const channel = store.spaces.addChannel(space.id, name, body.type);
     announce(hub, store, space.id);

@@ -11,7 +11,7 @@ function register(router, { store }) {
     const fields = ['displayName', 'statusText'].filter((f) => f in body);
     if (fields.length !== 1) throw new ApiError(400, 'VALIDATION_FAILED');
     if (fields[0] === 'displayName') {
-      const displayName = validate.text(body, 'displayName', { max: 64, code: 'INVALID_DISPLAY_NAME' });
+      const displayName = validate.text(body, 'displayName', { max: 64, code: 'INVALID_DISPLAY_NAME', name: true });
       return store.users.toUser(store.users.updateProfile(user.id, { displayName }));
     }
     const statusText = body.statusText === null ? ''

@@ -32,14 +32,22 @@ native: wasm
 
 build: native
 
-# A Debian package of the program at VERSION (default: the project's), in build/package.
+# A Debian package of the program at VERSION (default: the project's), in build/package, trusting
+# the update key TOVIK_UPDATE_PUBLIC_KEY (base64 of the publisher's minisign public-key file; no
+# default: README, "Publishing an update").
 PACKAGE_BUILD := $(BUILD)/package
 VERSION ?=
+ifneq ($(filter package,$(MAKECMDGOALS)),)
+ifeq ($(strip $(TOVIK_UPDATE_PUBLIC_KEY)),)
+$(error make package needs the publisher's update key: TOVIK_UPDATE_PUBLIC_KEY=$$(base64 -w0 your-key.pub) (README, "Publishing an update"))
+endif
+endif
 package: wasm
 	@[ -f $(PACKAGE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(PACKAGE_BUILD) -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Release -DTOVIK_UI_DIST=$(WASM_BUILD)/dist -DTOVIK_INSTALLER_KIND=deb -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
-	  -DTOVIK_SERVICE_ORIGIN=$$(sed -n 's/^TOVIK_SERVICE_ORIGIN:STRING=//p' $(WASM_BUILD)/CMakeCache.txt)
-	cmake $(PACKAGE_BUILD) -DTOVIK_VERSION=$(or $(VERSION),$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(PACKAGE_BUILD)/CMakeCache.txt)) > /dev/null
+	  -DTOVIK_UPDATE_PUBLIC_KEY='$(TOVIK_UPDATE_PUBLIC_KEY)' -DTOVIK_SERVICE_ORIGIN=$$(sed -n 's/^TOVIK_SERVICE_ORIGIN:STRING=//p' $(WASM_BUILD)/CMakeCache.txt)
+	cmake $(PACKAGE_BUILD) -DTOVIK_UPDATE_PUBLIC_KEY='$(TOVIK_UPDATE_PUBLIC_KEY)' \
+	  -DTOVIK_VERSION=$(or $(VERSION),$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(PACKAGE_BUILD)/CMakeCache.txt)) > /dev/null
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target tovik
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 

@@ -1,5 +1,7 @@
 #include "update/HttpGet.h"
 
+#include "update/AllowedAddress.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -24,11 +26,17 @@ using BlockReceiver = std::function<bool(const HttpHead&, std::span<const std::u
 
 constexpr int kMaximumRedirects = 10;
 constexpr const char* kClosing = "the program is closing";
+// What Qt may hold of an answer that has not been handed over yet.
+constexpr qint64 kReadBuffer = 256 * 1024;
 
-bool isWebUrl(const QUrl& url)
+bool isAllowedUrl(const QUrl& url)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+    return url.isValid() && !url.host().isEmpty() && isAllowedAddress(url.toString(QUrl::FullyEncoded).toStdString());
+}
+
+std::string millisecondsText(std::chrono::milliseconds limit)
+{
+    return std::to_string(limit.count()) + " ms";
 }
 
 std::optional<std::uint64_t> contentLength(const QNetworkReply& reply)
@@ -132,8 +140,14 @@ public:
         if (const auto within = timerLimit(m_request.timeout)) {
             m_limit.setSingleShot(true);
             QObject::connect(&m_limit, &QTimer::timeout, &m_loop,
-                [this, within] { stop("the transfer took longer than " + std::to_string(within->count()) + " ms"); });
+                [this, within] { stop("the transfer took longer than " + millisecondsText(*within)); });
             m_limit.start(*within);
+        }
+        if (const auto quiet = timerLimit(m_request.idleTimeout)) {
+            m_idle.setSingleShot(true);
+            QObject::connect(&m_idle, &QTimer::timeout, &m_loop,
+                [this, quiet] { stop("the server sent nothing for " + millisecondsText(*quiet)); });
+            m_idle.start(*quiet);
         }
         if (!m_done)
             m_loop.exec();
@@ -162,16 +176,48 @@ private:
                 message.setRawHeader(field, QByteArray::fromStdString(value));
         }
         m_reply = m_manager.get(message);
+        m_reply->setReadBufferSize(kReadBuffer);
+        m_hopBytes = 0;
+        heardFromServer();
+        QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, [this] {
+            heardFromServer();
+            refuseAnnouncedLength();
+        });
         QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, [this] { deliver(); });
         QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [this] { finish(); });
     }
 
+    // Restarts the wait for the server's next byte.
+    void heardFromServer()
+    {
+        if (m_idle.isActive())
+            m_idle.start();
+    }
+
+    std::string tooLong() const
+    {
+        return "the answer is longer than the " + std::to_string(*m_request.maxBodyBytes) + " bytes allowed";
+    }
+
+    void refuseAnnouncedLength()
+    {
+        const auto length = contentLength(*m_reply);
+        if (m_request.maxBodyBytes && length && *length > *m_request.maxBodyBytes && !isFollowedRedirect(*m_reply))
+            stop(tooLong());
+    }
+
     void deliver()
     {
+        heardFromServer();
         while (!m_stopped && m_reply->bytesAvailable() > 0) {
             const QByteArray block = m_reply->readAll();
             if (block.isEmpty())
                 break;
+            m_hopBytes += static_cast<std::uint64_t>(block.size());
+            if (m_request.maxBodyBytes && m_hopBytes > *m_request.maxBodyBytes) {
+                stop(tooLong());
+                break;
+            }
             // The body of a redirect that is followed is not the answer's.
             if (isFollowedRedirect(*m_reply))
                 continue;
@@ -190,8 +236,8 @@ private:
         deliver();
         if (!m_stopped && m_reply->error() == QNetworkReply::NoError && isFollowedRedirect(*m_reply)) {
             const QUrl next = m_reply->url().resolved(QUrl::fromEncoded(m_reply->rawHeader("Location")));
-            if (!isWebUrl(next))
-                stop("the redirect to " + next.toString().toStdString() + " was refused: only http and https are followed");
+            if (!isAllowedUrl(next))
+                stop("the redirect to " + next.toString().toStdString() + " was refused: only https, or http to a loopback address, is followed");
             else if (++m_redirects > kMaximumRedirects)
                 stop("more than " + std::to_string(kMaximumRedirects) + " redirects");
             else
@@ -221,9 +267,11 @@ private:
     QNetworkAccessManager m_manager;
     QEventLoop m_loop;
     QTimer m_limit;
+    QTimer m_idle;
     QUrl m_first;
     QNetworkReply* m_reply = nullptr;
     int m_redirects = 0;
+    std::uint64_t m_hopBytes = 0;
     bool m_done = false;
     bool m_headKnown = false;
     HttpHead m_head;
@@ -280,8 +328,8 @@ HttpOutcome httpGet(const HttpRequest& request, const BlockReceiver& onBlock)
     if (!QCoreApplication::instance())
         return {{}, failure("the program's application object does not exist yet")};
     const QUrl url(QString::fromStdString(request.url));
-    if (!isWebUrl(url))
-        return {{}, failure("only http and https URLs are fetched")};
+    if (!isAllowedUrl(url))
+        return {{}, failure("only https, or http to a loopback address, is fetched")};
     const auto proxy = proxyFor(request.proxy);
     if (const auto* problem = std::get_if<std::string>(&proxy))
         return {{}, failure(*problem)};

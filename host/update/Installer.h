@@ -2,9 +2,8 @@
 
 #include "update/InstallerFormat.h"
 
-#include <cstdint>
+#include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -16,9 +15,9 @@ struct InstallRequest {
     std::vector<std::string> programArguments;
 };
 
-// Installs a verified update. On Windows the installer is started and the program ends at once
+// Installs the verified update in `file`. On Windows the installer is started and the program ends at once
 // (the installer starts it again); on Linux a Debian package is installed with dpkg and the call
 // returns, leaving the restart to the caller. Empty on success, otherwise the reason.
-std::optional<std::string> installUpdate(std::span<const std::uint8_t> bytes, const InstallRequest& request);
+std::optional<std::string> installUpdate(const std::filesystem::path& file, const InstallRequest& request);
 
 }

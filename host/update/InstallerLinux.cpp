@@ -1,14 +1,13 @@
 #include "update/Installer.h"
 
-#include "update/TemporaryFolder.h"
-
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <fstream>
+#include <vector>
 
 extern char** environ;
 
@@ -40,9 +39,16 @@ std::optional<std::string> runAndWait(const std::vector<std::string>& command)
 
 }
 
-std::optional<std::string> installUpdate(std::span<const std::uint8_t> bytes, const InstallRequest&)
+std::optional<std::string> installUpdate(const std::filesystem::path& file, const InstallRequest&)
 {
-    switch (recogniseInstaller(bytes)) {
+    // Enough of the start of the file to tell the formats apart.
+    std::vector<std::uint8_t> start(64);
+    std::ifstream input(file, std::ios::binary);
+    input.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+    if (input.bad() || !input.is_open())
+        return "could not read " + file.string();
+    start.resize(static_cast<std::size_t>(input.gcount()));
+    switch (recogniseInstaller(start)) {
     case InstallerFormat::DebianPackage:
         break;
     case InstallerFormat::Zip:
@@ -52,22 +58,11 @@ std::optional<std::string> installUpdate(std::span<const std::uint8_t> bytes, co
     case InstallerFormat::Unknown:
         return std::string("the download is not an installer format");
     }
-    auto folder = makeTemporaryFolder();
-    if (auto* failure = std::get_if<std::string>(&folder))
-        return *failure;
-    const auto& directory = std::get<std::filesystem::path>(folder);
-    const auto package = directory / "tovik-update.deb";
-    auto failure = writeNewFile(package, bytes);
-    if (!failure) {
-        // Installing a system package needs root; pkexec asks the desktop user for it.
-        std::vector<std::string> command{"dpkg", "-i", package.string()};
-        if (geteuid() != 0)
-            command.insert(command.begin(), "pkexec");
-        failure = runAndWait(command);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
-    return failure;
+    // Installing a system package needs root; pkexec asks the desktop user for it.
+    std::vector<std::string> command{"dpkg", "-i", file.string()};
+    if (geteuid() != 0)
+        command.insert(command.begin(), "pkexec");
+    return runAndWait(command);
 }
 
 }

@@ -3,6 +3,8 @@
 #include <sodium.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace tovik::update {
 
@@ -102,8 +104,14 @@ std::variant<MinisignSignature, std::string> readMinisignSignature(std::string_v
     return signature;
 }
 
-std::optional<std::string> verifyMinisign(std::span<const std::uint8_t> data, std::string_view signatureBase64,
-    std::string_view publicKeyBase64)
+namespace {
+
+struct SignedBy {
+    MinisignPublicKey key;
+    MinisignSignature signature;
+};
+
+std::variant<SignedBy, std::string> readKeyAndSignature(std::string_view signatureBase64, std::string_view publicKeyBase64)
 {
     if (!sodiumReady())
         return std::string("the signature library could not start");
@@ -113,7 +121,6 @@ std::optional<std::string> verifyMinisign(std::span<const std::uint8_t> data, st
     auto keyRead = readMinisignPublicKey(std::string_view(reinterpret_cast<const char*>(keyFile->data()), keyFile->size()));
     if (auto* failure = std::get_if<std::string>(&keyRead))
         return *failure;
-    const auto& key = std::get<MinisignPublicKey>(keyRead);
 
     const auto signatureFile = decodeBase64(signatureBase64);
     if (!signatureFile)
@@ -122,27 +129,87 @@ std::optional<std::string> verifyMinisign(std::span<const std::uint8_t> data, st
         readMinisignSignature(std::string_view(reinterpret_cast<const char*>(signatureFile->data()), signatureFile->size()));
     if (auto* failure = std::get_if<std::string>(&signatureRead))
         return *failure;
-    const auto& signature = std::get<MinisignSignature>(signatureRead);
 
-    if (signature.keyId != key.keyId)
+    SignedBy read{std::get<MinisignPublicKey>(keyRead), std::get<MinisignSignature>(std::move(signatureRead))};
+    if (read.signature.keyId != read.key.keyId)
         return std::string("the signature was made with another key");
+    return read;
+}
 
+bool verifies(const std::array<std::uint8_t, 64>& signature, std::span<const std::uint8_t> message, const MinisignPublicKey& key)
+{
+    return crypto_sign_verify_detached(signature.data(), message.data(), message.size(), key.key.data()) == 0;
+}
+
+// The last step of every check: the signature over the signature and the trusted comment.
+std::optional<std::string> verifyTrustedComment(const SignedBy& read)
+{
+    const auto& signature = read.signature;
+    std::vector<std::uint8_t> signedComment(signature.signature.begin(), signature.signature.end());
+    signedComment.insert(signedComment.end(), signature.trustedComment.begin(), signature.trustedComment.end());
+    if (!verifies(signature.globalSignature, signedComment, read.key))
+        return std::string("the trusted comment's signature does not verify");
+    return std::nullopt;
+}
+
+std::optional<std::string> verifyBytes(std::span<const std::uint8_t> data, const SignedBy& read)
+{
     bool valid;
-    if (signature.preHashed) {
+    if (read.signature.preHashed) {
         std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
         crypto_generichash(digest.data(), digest.size(), data.data(), data.size(), nullptr, 0);
-        valid = crypto_sign_verify_detached(signature.signature.data(), digest.data(), digest.size(), key.key.data()) == 0;
+        valid = verifies(read.signature.signature, digest, read.key);
     } else {
-        valid = crypto_sign_verify_detached(signature.signature.data(), data.data(), data.size(), key.key.data()) == 0;
+        valid = verifies(read.signature.signature, data, read.key);
     }
     if (!valid)
         return std::string("the signature does not verify");
+    return verifyTrustedComment(read);
+}
 
-    std::vector<std::uint8_t> signedComment(signature.signature.begin(), signature.signature.end());
-    signedComment.insert(signedComment.end(), signature.trustedComment.begin(), signature.trustedComment.end());
-    if (crypto_sign_verify_detached(signature.globalSignature.data(), signedComment.data(), signedComment.size(), key.key.data()) != 0)
-        return std::string("the trusted comment's signature does not verify");
-    return std::nullopt;
+}
+
+std::optional<std::string> verifyMinisign(std::span<const std::uint8_t> data, std::string_view signatureBase64,
+    std::string_view publicKeyBase64)
+{
+    auto read = readKeyAndSignature(signatureBase64, publicKeyBase64);
+    if (auto* failure = std::get_if<std::string>(&read))
+        return *failure;
+    return verifyBytes(data, std::get<SignedBy>(read));
+}
+
+std::variant<MinisignVerified, std::string> verifyMinisignFile(const std::filesystem::path& path, std::string_view signatureBase64,
+    std::string_view publicKeyBase64)
+{
+    auto readOrFailure = readKeyAndSignature(signatureBase64, publicKeyBase64);
+    if (auto* failure = std::get_if<std::string>(&readOrFailure))
+        return *failure;
+    const auto& read = std::get<SignedBy>(readOrFailure);
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return "could not read " + path.string();
+    std::optional<std::string> failure;
+    if (read.signature.preHashed) {
+        crypto_generichash_state state;
+        crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+        std::vector<char> block(64 * 1024);
+        while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0)
+            crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(block.data()), static_cast<std::size_t>(file.gcount()));
+        if (!file.eof())
+            return "could not read " + path.string();
+        std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
+        crypto_generichash_final(&state, digest.data(), digest.size());
+        failure = verifies(read.signature.signature, digest, read.key) ? verifyTrustedComment(read)
+                                                                       : std::string("the signature does not verify");
+    } else {
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        if (file.bad())
+            return "could not read " + path.string();
+        failure = verifyBytes(bytes, read);
+    }
+    if (failure)
+        return *failure;
+    return MinisignVerified{read.signature.trustedComment};
 }
 
 }

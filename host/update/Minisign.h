@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,6 +41,16 @@ std::variant<MinisignSignature, std::string> readMinisignSignature(std::string_v
 // carries it), with a public key whose file text is given base64-encoded (as the program is built
 // with). Empty on success, otherwise the reason.
 std::optional<std::string> verifyMinisign(std::span<const std::uint8_t> data, std::string_view signatureBase64,
+    std::string_view publicKeyBase64);
+
+// What a signature that holds vouches for besides the file.
+struct MinisignVerified {
+    std::string trustedComment;
+};
+
+// Verifies the file at `path` as verifyMinisign does bytes: block by block for the pre-hashed form;
+// the older form signs the file itself, which is then read whole.
+std::variant<MinisignVerified, std::string> verifyMinisignFile(const std::filesystem::path& path, std::string_view signatureBase64,
     std::string_view publicKeyBase64);
 
 }

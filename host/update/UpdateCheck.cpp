@@ -1,6 +1,9 @@
 #include "update/UpdateCheck.h"
 
 #include "app/AppIdentity.h"
+#include "update/AllowedAddress.h"
+
+#include <algorithm>
 
 namespace tovik::update {
 
@@ -86,7 +89,7 @@ CheckOutcome checkForUpdate(const UpdateSettings& settings, const CheckOptions& 
     if (settings.endpoints.empty())
         return std::string("no update endpoints configured");
     for (const auto& endpoint : settings.endpoints) {
-        if (!isAllowedEndpoint(endpoint))
+        if (!isAllowedAddress(endpoint))
             return "the update endpoint " + endpoint + " is not https";
     }
     const auto current = SemanticVersion::parse(settings.currentVersion);
@@ -97,7 +100,12 @@ CheckOutcome checkForUpdate(const UpdateSettings& settings, const CheckOptions& 
     std::optional<UpdateManifest> manifest;
     json raw;
     for (const auto& endpoint : settings.endpoints) {
-        HttpRequest request{substitutePlaceholders(endpoint, settings), {}, options.timeout, options.proxy};
+        HttpRequest request;
+        request.url = substitutePlaceholders(endpoint, settings);
+        request.timeout = deadline(settings.limits.checkDeadline, options.timeout);
+        request.proxy = options.proxy;
+        request.idleTimeout = settings.limits.idle;
+        request.maxBodyBytes = settings.limits.manifestBytes;
         if (!hasHeader(options.headers, "Accept"))
             request.headers.emplace_back("Accept", "application/json");
         request.headers.insert(request.headers.end(), options.headers.begin(), options.headers.end());
@@ -143,7 +151,13 @@ CheckOutcome checkForUpdate(const UpdateSettings& settings, const CheckOptions& 
         return std::optional<PendingUpdate>{};
     return std::optional<PendingUpdate>{PendingUpdate{settings.currentVersion, manifest->version,
         std::get<ManifestPlatformEntry>(std::move(chosen)), manifest->pubDate, manifest->notes,
-        std::move(raw), options.headers, options.timeout, options.proxy}};
+        std::move(raw), options.headers, options.timeout, options.proxy, options.allowDowngrades, settings.limits}};
+}
+
+std::chrono::milliseconds deadline(std::chrono::milliseconds limit, std::optional<std::chrono::milliseconds> asked)
+{
+    // Zero from the page reads as "no limit" elsewhere; here it leaves the limit as it is.
+    return asked && asked->count() > 0 ? std::min(limit, *asked) : limit;
 }
 
 json updateInfo(std::uint32_t rid, const PendingUpdate& update)

@@ -32,17 +32,22 @@ struct PendingUpdate {
     HeaderList headers;
     std::optional<std::chrono::milliseconds> timeout;
     std::optional<std::string> proxy;
+    bool allowDowngrades = false;
+    UpdateLimits limits;
 };
 
 // The check's outcome: the update, none, or the failure.
 using CheckOutcome = std::variant<std::optional<PendingUpdate>, std::string>;
 
 // Asks the endpoints in order for the manifest and decides whether it offers a newer version for
-// this platform.
+// this platform. Every request is held to the settings' limits.
 CheckOutcome checkForUpdate(const UpdateSettings& settings, const CheckOptions& options);
 
 // The endpoint address with its placeholders filled in (percent-encoded forms first).
 std::string substitutePlaceholders(std::string url, const UpdateSettings& settings);
+
+// The deadline of a request: the limit's, or the page's own when that is shorter.
+std::chrono::milliseconds deadline(std::chrono::milliseconds limit, std::optional<std::chrono::milliseconds> asked);
 
 // The answer to the page: {"rid", "currentVersion", "version", "date", "body", "rawJson"}.
 nlohmann::json updateInfo(std::uint32_t rid, const PendingUpdate& update);

@@ -1,10 +1,14 @@
 #include "update/UpdateCommands.h"
 
 #include "bridge/Arguments.h"
+#include "update/DevelopmentKey.h"
 #include "update/Minisign.h"
+#include "update/SignedRelease.h"
+#include "update/TemporaryFolder.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdateDownload.h"
 
+#include <atomic>
 #include <memory>
 
 namespace tovik::update {
@@ -18,15 +22,52 @@ struct Context {
     UpdateSettings settings;
     InstallRequest install;
     UpdateRuntime runtime;
+    // At most one check waits for the network at a time, however often the page asks.
+    std::atomic<bool> checking = false;
 };
+
+// The folder a download is put in, removed with whatever is in it once the request is done.
+class DownloadFolder {
+public:
+    explicit DownloadFolder(std::filesystem::path path) : m_path(std::move(path)) {}
+    DownloadFolder(const DownloadFolder&) = delete;
+    DownloadFolder& operator=(const DownloadFolder&) = delete;
+    ~DownloadFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Verifies the downloaded installer and installs it; empty on success, otherwise the reason.
+std::optional<std::string> verifyAndInstall(const Context& context, const PendingUpdate& update, const std::filesystem::path& file)
+{
+    auto verified = verifyMinisignFile(file, update.installer.signature, context.settings.publicKey);
+    if (auto* failure = std::get_if<std::string>(&verified))
+        return "the update's signature is not valid: " + *failure;
+    const auto running = SemanticVersion::parse(update.currentVersion);
+    if (!running)
+        return "the program's own version " + update.currentVersion + " is not a semantic version";
+    const auto& comment = std::get<MinisignVerified>(verified).trustedComment;
+    if (auto refusal = refuseSignedRelease(comment, update.version, *running, update.allowDowngrades))
+        return "the update was refused: " + *refusal;
+    return installUpdate(file, context.install);
+}
 
 void checkCommand(const std::shared_ptr<Context>& context, const json& arguments, const bridge::Responder& responder)
 {
     auto options = readCheckOptions(arguments, "check_for_update");
     if (auto* failure = std::get_if<std::string>(&options))
         return responder.reject(*failure);
+    if (context->checking.exchange(true))
+        return responder.reject("an update check is already running");
     context->runtime.inBackground([context, responder, options = std::get<CheckOptions>(std::move(options))] {
         auto outcome = checkForUpdate(context->settings, options);
+        context->checking = false;
         if (auto* failure = std::get_if<std::string>(&outcome))
             return responder.reject(*failure);
         auto& update = std::get<std::optional<PendingUpdate>>(outcome);
@@ -58,21 +99,29 @@ void downloadAndInstallCommand(const std::shared_ptr<Context>& context, const js
     auto options = readCheckOptions(arguments, command);
     if (auto* failure = std::get_if<std::string>(&options))
         return responder.reject(*failure);
+    // Anyone can sign with the development key: a program that trusts it installs nothing.
+    if (isDevelopmentKey(context->settings.publicKey))
+        return responder.reject("this build trusts the development update key, whose secret half is public, and installs no updates: "
+                                "build it with the publisher's key (TOVIK_UPDATE_PUBLIC_KEY)");
 
     context->runtime.inBackground([context, responder, update, channelId = std::get<std::uint32_t>(channel),
                                       options = std::get<CheckOptions>(std::move(options))] {
         std::uint32_t next = 0;
-        auto downloaded = downloadUpdate(*update, options.headers, options.timeout, [&](const json& event) {
+        auto made = makeTemporaryFolder();
+        if (auto* failure = std::get_if<std::string>(&made)) {
+            context->runtime.channelEnd(channelId, next);
+            return responder.reject(*failure);
+        }
+        const DownloadFolder folder(std::get<std::filesystem::path>(made));
+        const auto file = folder.path() / "tovik-update.deb";
+        auto failure = downloadUpdate(*update, options.headers, options.timeout, file, [&](const json& event) {
             context->runtime.channelMessage(channelId, next++, event.dump());
         });
         context->runtime.channelEnd(channelId, next);
-        if (auto* failure = std::get_if<std::string>(&downloaded))
-            return responder.reject(*failure);
-        const auto& bytes = std::get<std::vector<std::uint8_t>>(downloaded);
-        // Nothing of the download reaches the disk before the signature holds.
-        if (auto failure = verifyMinisign(bytes, update->installer.signature, context->settings.publicKey))
-            return responder.reject("the update's signature is not valid: " + *failure);
-        if (auto failure = installUpdate(bytes, context->install))
+        // Nothing downloaded is used before the signature holds.
+        if (!failure)
+            failure = verifyAndInstall(*context, *update, file);
+        if (failure)
             return responder.reject(*failure);
         responder.resolve("null");
     });
@@ -83,7 +132,7 @@ void downloadAndInstallCommand(const std::shared_ptr<Context>& context, const js
 void addUpdateCommands(bridge::CommandDispatcher& dispatcher, bridge::ResourceTable& resources, UpdateSettings settings,
     InstallRequest install, UpdateRuntime runtime)
 {
-    auto context = std::make_shared<Context>(Context{resources, std::move(settings), std::move(install), std::move(runtime)});
+    auto context = std::make_shared<Context>(resources, std::move(settings), std::move(install), std::move(runtime));
     dispatcher.add("check_for_update", [context](const json& arguments, const bridge::Responder& responder) {
         checkCommand(context, arguments, responder);
     });

@@ -3,19 +3,22 @@
 #include "update/UpdateCheck.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
-#include <variant>
-#include <vector>
+#include <optional>
+#include <string>
 
 namespace tovik::update {
 
 // Receives the progress messages, {"event": "Started" | "Progress" | "Finished", "data": ...}, in order.
 using ProgressSink = std::function<void(const nlohmann::json& event)>;
 
-// Fetches the installer whole into memory, reporting "Started" on the first block (with the
+// Fetches the installer into `file`, a new file (in a folder of this user's only), block by block
+// as it arrives, within the update's limits: "Started" on the first block (with the
 // Content-Length, or null), "Progress" for every block and "Finished" at the end. Extra headers
-// and the time limit, when given, replace those of the check.
-std::variant<std::vector<std::uint8_t>, std::string> downloadUpdate(const PendingUpdate& update,
-    const HeaderList& headers, std::optional<std::chrono::milliseconds> timeout, const ProgressSink& progress);
+// and the time limit, when given, replace those of the check. Empty on success, otherwise the
+// reason; the file may then hold part of the download.
+std::optional<std::string> downloadUpdate(const PendingUpdate& update, const HeaderList& headers,
+    std::optional<std::chrono::milliseconds> timeout, const std::filesystem::path& file, const ProgressSink& progress);
 
 }

@@ -40,7 +40,7 @@ bool startsWith(const std::optional<std::string>& text, const std::string& prefi
 
 }
 
-TEST(HttpGet, FollowsRedirectsOverHttpAndHttpsOnlyAndAtMostTen)
+TEST(HttpGet, FollowsRedirectsToHttpsOrLoopbackHttpOnlyAndAtMostTen)
 {
     LocalHttpServer server;
     const std::string final = "the final answer";
@@ -49,6 +49,10 @@ TEST(HttpGet, FollowsRedirectsOverHttpAndHttpsOnlyAndAtMostTen)
     server.answer("/relative", {301, "", {{"Location", "/final"}}});
     server.answer("/to-ftp", {302, "", {{"Location", "ftp://127.0.0.1/final"}}});
     server.answer("/to-file", {302, "", {{"Location", "file:///etc/hostname"}}});
+    // Plain http is for loopback development only: away from it, a hop to http is refused before
+    // it is made, as the hop down from an https endpoint is.
+    server.answer("/to-plain-http", {302, "", {{"Location", "http://updates.example.test/final"}}});
+    server.answer("/to-loopback-name", {302, "", {{"Location", "http://localhost:" + server.url("").substr(17) + "/final"}}});
     // /hop/n is n redirects away from /final.
     server.answer("/hop/1", {302, "", {{"Location", "/final"}}});
     for (int n = 2; n <= 11; ++n)
@@ -66,6 +70,8 @@ TEST(HttpGet, FollowsRedirectsOverHttpAndHttpsOnlyAndAtMostTen)
         {"/hop/11", false, "more than 10 redirects"},
         {"/to-ftp", false, "ftp://127.0.0.1/final"},
         {"/to-file", false, "file:///etc/hostname"},
+        {"/to-plain-http", false, "the redirect to http://updates.example.test/final was refused: only https, or http to a loopback address, is followed"},
+        {"/to-loopback-name", true, ""},
     };
     for (const auto& c : cases) {
         const auto before = server.requests().size();
@@ -147,7 +153,8 @@ TEST(HttpGet, EndsAHeldTransferAsItsReceiverAndItsTimeLimitSay)
 TEST(HttpGet, GoesThroughAProxyOnlyWhenGivenOne)
 {
     LocalHttpServer proxy;
-    const std::string away = "http://updates.example.test/latest.json";
+    // A loopback address (plain http is fetched from nowhere else) that nothing listens on.
+    const std::string away = "http://127.0.0.2:1/latest.json";
     proxy.answer(away, {200, "through the proxy"});
 
     auto fetched = fetch({away, {}, std::nullopt, proxy.url("")});
@@ -155,7 +162,7 @@ TEST(HttpGet, GoesThroughAProxyOnlyWhenGivenOne)
     EXPECT_EQ(fetched.body, "through the proxy");
 
     // The system's proxy settings are not the program's, even where something in the process has
-    // told Qt to use them: asked directly, the name does not resolve.
+    // told Qt to use them: asked directly, nothing answers.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     ::setenv("http_proxy", proxy.url("").c_str(), 1);
     fetched = fetch({away, {}, std::nullopt, std::nullopt});
@@ -183,5 +190,83 @@ TEST(HttpGet, RunsOnThreadsOfItsCallersThatThenEnd)
     for (const auto& one : fetched) {
         EXPECT_EQ(one.outcome.transportError, std::nullopt);
         EXPECT_EQ(one.body, "manifest");
+    }
+}
+
+TEST(HttpGet, FetchesOnlyHttpsOrLoopbackHttp)
+{
+    for (const char* refused : {"http://updates.example.test/latest.json", "http://10.0.0.1/installer.deb", "ftp://127.0.0.1/x"}) {
+        bool received = false;
+        const auto outcome = httpGet({refused, {}, std::nullopt, std::nullopt}, [&](const HttpHead&, std::span<const std::uint8_t>) {
+            received = true;
+            return true;
+        });
+        EXPECT_EQ(outcome.transportError, "request to " + std::string(refused) + " failed: only https, or http to a loopback address, is fetched");
+        EXPECT_FALSE(received) << refused;
+    }
+}
+
+TEST(HttpGet, EndsAnAnswerLongerThanAllowed)
+{
+    LocalHttpServer server;
+    const std::string body(5000, 'm');
+    server.answer("/announced", {200, body});
+    server.answer("/unannounced", {200, body, {}, false});
+    server.answer("/exact", {200, body.substr(0, 1000)});
+    server.answer("/long-redirect", {302, body, {{"Location", "/exact"}}, false});
+    struct Case {
+        const char* path;
+        bool fits;
+        std::size_t mostReceived;
+    };
+    const Case cases[] = {
+        // Refused on its Content-Length, before any of the body is handed over.
+        {"/announced", false, 0},
+        {"/unannounced", false, 1000},
+        {"/exact", true, 1000},
+        {"/long-redirect", false, 0},
+    };
+    for (const auto& c : cases) {
+        HttpRequest request{server.url(c.path), {}, std::nullopt, std::nullopt};
+        request.maxBodyBytes = 1000;
+        const auto fetched = fetch(request);
+        if (c.fits)
+            EXPECT_EQ(fetched.outcome.transportError, std::nullopt) << c.path;
+        else
+            EXPECT_EQ(fetched.outcome.transportError, "request to " + server.url(c.path) + " failed: the answer is longer than the 1000 bytes allowed")
+                << c.path;
+        EXPECT_LE(fetched.body.size(), c.mostReceived) << c.path;
+    }
+}
+
+TEST(HttpGet, EndsASilentServerByItsIdleLimitAndADripByTheDeadline)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        LocalHttpServer::Response response;
+        std::chrono::milliseconds idle;
+        std::chrono::milliseconds deadline;
+        const char* reason;
+    };
+    LocalHttpServer::Response silent;
+    silent.silent = true;
+    LocalHttpServer::Response drip{200, std::string(100'000, 'd')};
+    drip.dripEvery = 20ms;
+    LocalHttpServer::Response stalls{200, std::string(1000, 's')};
+    stalls.holdAfter = 10;
+    const Case cases[] = {
+        {"silent from the start", silent, 200ms, 10min, "the server sent nothing for 200 ms"},
+        {"stalled mid-way", stalls, 200ms, 10min, "the server sent nothing for 200 ms"},
+        // Each byte keeps the idle limit away; only the deadline ends it.
+        {"dripping", drip, 10min, 300ms, "the transfer took longer than 300 ms"},
+    };
+    for (const auto& c : cases) {
+        LocalHttpServer server;
+        server.answer("/latest.json", c.response);
+        HttpRequest request{server.url("/latest.json"), {}, c.deadline, std::nullopt};
+        request.idleTimeout = c.idle;
+        const auto fetched = fetch(request);
+        EXPECT_EQ(fetched.outcome.transportError, "request to " + server.url("/latest.json") + " failed: " + c.reason) << c.name;
     }
 }

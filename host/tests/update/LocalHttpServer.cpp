@@ -13,15 +13,17 @@ namespace tovik::testing {
 
 namespace {
 
-void sendAll(int socket, const std::string& data)
+// False when the client has gone.
+bool sendAll(int socket, const std::string& data)
 {
     std::size_t sent = 0;
     while (sent < data.size()) {
         const auto n = ::send(socket, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
-            return;
+            return false;
         sent += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 std::string reason(int status)
@@ -146,6 +148,11 @@ void LocalHttpServer::handle(int connection)
         const auto found = m_responses.find(request.path);
         response = found != m_responses.end() ? found->second : Response{404, "not found"};
     }
+    if (response.silent) {
+        std::unique_lock lock(m_mutex);
+        m_releasedOrStopping.wait(lock, [this] { return m_stopping; });
+        return;
+    }
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\nConnection: close\r\n";
     if (response.contentLength && response.status != 204)
         head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
@@ -160,8 +167,21 @@ void LocalHttpServer::handle(int connection)
             return;
         response.body.erase(0, *response.holdAfter);
     }
-    sendAll(connection, response.body);
+    if (response.dripEvery) {
+        for (const char byte : response.body) {
+            if (!sendAll(connection, std::string(1, byte)) || !pause(*response.dripEvery))
+                return;
+        }
+    } else {
+        sendAll(connection, response.body);
+    }
     ::shutdown(connection, SHUT_WR);
+}
+
+bool LocalHttpServer::pause(std::chrono::milliseconds time)
+{
+    std::unique_lock lock(m_mutex);
+    return !m_releasedOrStopping.wait_for(lock, time, [this] { return m_stopping; });
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -25,6 +26,10 @@ public:
         // Sends the head and this many bytes of the body, and the rest only once release() is
         // called: a transfer seen mid-way.
         std::optional<std::size_t> holdAfter;
+        // Reads the request and answers nothing until the server ends: an endpoint gone quiet.
+        bool silent = false;
+        // Sends the body one byte at a time, this far apart: a transfer that never quite stalls.
+        std::optional<std::chrono::milliseconds> dripEvery;
     };
     struct Request {
         std::string path;
@@ -43,6 +48,8 @@ public:
 private:
     void serve();
     void handle(int connection);
+    // Waits this long, or less if the server ends; false when it ends.
+    bool pause(std::chrono::milliseconds time);
 
     int m_listener = -1;
     std::uint16_t m_port = 0;

@@ -1,5 +1,6 @@
 #include "UpdateFixtures.h"
 
+#include "update/DevelopmentKey.h"
 #include "update/Minisign.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,30 @@ TEST_F(MinisignVerify, AcceptsPreHashedAndLegacySignaturesOfTheTool)
     EXPECT_EQ(verifyMinisign(bytes(), keys.sign(package, false, "timestamp:1 file:tovik_0.2.0_amd64.deb"), keys.publicKeyBase64()), std::nullopt);
 }
 
+TEST_F(MinisignVerify, VerifiesAFileAsItsBytesAndAnswersTheSignedComment)
+{
+    const auto comment = "tovik 0.2.0 tovik_0.2.0_amd64.deb";
+    for (const bool legacy : {false, true}) {
+        const auto signature = keys.sign(package, legacy, comment);
+        const auto verified = verifyMinisignFile(package, signature, keys.publicKeyBase64());
+        ASSERT_TRUE(std::holds_alternative<MinisignVerified>(verified)) << legacy << ": " << std::get<std::string>(verified);
+        EXPECT_EQ(std::get<MinisignVerified>(verified).trustedComment, comment) << legacy;
+
+        // Past the first block the file is read in.
+        auto changed = bytes();
+        changed[68'000] ^= 0x01;
+        const auto changedFile = scratch.path() / "changed.deb";
+        writeBytes(changedFile, changed);
+        EXPECT_EQ(std::get<std::string>(verifyMinisignFile(changedFile, signature, keys.publicKeyBase64())), "the signature does not verify")
+            << legacy;
+        MinisignKeys other(scratch.path(), "other");
+        EXPECT_EQ(std::get<std::string>(verifyMinisignFile(package, signature, other.publicKeyBase64())),
+            "the signature was made with another key") << legacy;
+    }
+    EXPECT_EQ(std::get<std::string>(verifyMinisignFile(scratch.path() / "missing.deb", keys.sign(package), keys.publicKeyBase64())),
+        "could not read " + (scratch.path() / "missing.deb").string());
+}
+
 TEST_F(MinisignVerify, RefusesAnotherKeyAChangedFileAChangedCommentAndBadText)
 {
     const auto signature = keys.sign(package);
@@ -77,7 +102,7 @@ TEST_F(MinisignVerify, RefusesAnotherKeyAChangedFileAChangedCommentAndBadText)
     EXPECT_EQ(verifyMinisign(bytes(), signature, "%%%"), "the update public key is not base64");
 }
 
-TEST(MinisignKeyFiles, TheDevelopmentKeyIsTheBuiltInDefaultAndItsSecretHalfSigns)
+TEST(MinisignKeyFiles, TheDevelopmentKeyIsTheTestBuildsDefaultAndKnownByItsKey)
 {
     const std::filesystem::path fixtures = TOVIK_UPDATE_FIXTURES;
     ScratchFolder scratch;
@@ -88,6 +113,15 @@ TEST(MinisignKeyFiles, TheDevelopmentKeyIsTheBuiltInDefaultAndItsSecretHalfSigns
     development.secretKey = fixtures / "development-update-key.SECRET-DEVELOPMENT-ONLY.key";
     EXPECT_EQ(development.publicKeyBase64(), TOVIK_DEFAULT_UPDATE_PUBLIC_KEY);
     EXPECT_EQ(verifyMinisign(readBytes(file), development.sign(file), TOVIK_DEFAULT_UPDATE_PUBLIC_KEY), std::nullopt);
+
+    // Known by its key, whatever its comment line says; any other key, or none, is not it.
+    const auto keyFile = readText(development.publicKey);
+    const auto renamed = base64("untrusted comment: the publisher's key" + keyFile.substr(keyFile.find('\n')));
+    EXPECT_TRUE(isDevelopmentKey(TOVIK_DEFAULT_UPDATE_PUBLIC_KEY));
+    EXPECT_TRUE(isDevelopmentKey(renamed));
+    MinisignKeys fresh(scratch.path(), "fresh");
+    for (const std::string other : {fresh.publicKeyBase64(), std::string(""), std::string("%%%")})
+        EXPECT_FALSE(isDevelopmentKey(other)) << other;
 }
 
 TEST(MinisignBase64, ReadsOnlyCanonicalStandardBase64)

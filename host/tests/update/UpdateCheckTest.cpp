@@ -1,5 +1,7 @@
 #include "LocalHttpServer.h"
+#include "UpdateFixtures.h"
 
+#include "update/AllowedAddress.h"
 #include "update/Installer.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdateDownload.h"
@@ -7,7 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace tovik::update;
+using namespace std::chrono_literals;
 using tovik::testing::LocalHttpServer;
+using tovik::testing::ScratchFolder;
 using nlohmann::json;
 
 namespace {
@@ -103,9 +107,17 @@ TEST(UpdateCheck, FollowsTheStatusRulesAcrossEndpoints)
     server.answer("/broken", {500, "oops"});
     server.answer("/text", {200, "<html>not json</html>"});
     server.answer("/invalid", manifest({{"version", "soon"}}));
-    // Valid JSON whose copy for the page would once have exhausted the stack.
-    server.answer("/deep", {200, R"({"version":"0.2.0","url":"u","signature":"s","x":)" + std::string(1'000'000, '[') +
-        std::string(1'000'000, ']') + "}"});
+    // Valid JSON nested far deeper than a manifest, within the size a manifest may have.
+    server.answer("/deep", {200, R"({"version":"0.2.0","url":"u","signature":"s","x":)" + std::string(30'000, '[') +
+        std::string(30'000, ']') + "}"});
+    // A manifest padded past the 64 KiB a manifest may take: refused as it comes, announced or not.
+    json padded = offer;
+    padded["notes"] = std::string(70'000, 'n');
+    server.answer("/huge", manifest(padded));
+    server.answer("/huge-unannounced", {200, padded.dump(), {}, false});
+    const auto tooLong = [&](const char* path) {
+        return "failed: request to " + server.url(path) + " failed: the answer is longer than the 65536 bytes allowed";
+    };
     const std::string unreachable = "http://127.0.0.1:1/latest.json";
 
     struct Case {
@@ -123,6 +135,9 @@ TEST(UpdateCheck, FollowsTheStatusRulesAcrossEndpoints)
         {"nesting past the limit ends the check", {server.url("/deep"), server.url("/offer")},
             "failed: the update endpoint " + server.url("/deep") + " answered JSON nested deeper than 64 levels", 1},
         {"invalid manifest then an offer", {server.url("/invalid"), server.url("/offer")}, "offered 0.2.0 from second", 2},
+        {"oversized manifest alone", {server.url("/huge")}, tooLong("/huge"), 1},
+        {"oversized manifest without a length", {server.url("/huge-unannounced")}, tooLong("/huge-unannounced"), 1},
+        {"oversized manifest then an offer", {server.url("/huge"), server.url("/offer")}, "offered 0.2.0 from second", 2},
         {"invalid manifest alone", {server.url("/invalid"), server.url("/broken")}, "failed: could not read the update manifest: \"soon\" is not a semantic version", 2},
         {"transport failure then an offer", {unreachable, server.url("/offer")}, "offered 0.2.0 from second", 1},
         {"no endpoints", {}, "failed: no update endpoints configured", 0},
@@ -137,6 +152,38 @@ TEST(UpdateCheck, FollowsTheStatusRulesAcrossEndpoints)
     }
     const auto transportOnly = describe(checkForUpdate(settingsFor({unreachable}), {}));
     EXPECT_EQ(transportOnly.rfind("failed: request to " + unreachable + " failed", 0), 0u) << transportOnly;
+}
+
+TEST(UpdateCheck, EndsASilentOrDrippingEndpointWithinItsLimits)
+{
+    LocalHttpServer::Response drip = manifest(platformsManifest("0.2.0", {{"windows-x86_64", installer("x")}}));
+    drip.dripEvery = 20ms;
+    LocalHttpServer::Response silent;
+    silent.silent = true;
+    struct Case {
+        const char* name;
+        LocalHttpServer::Response response;
+        std::optional<std::chrono::milliseconds> pageTimeout;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"silent", silent, std::nullopt, "the server sent nothing for 200 ms"},
+        {"dripping", drip, std::nullopt, "the transfer took longer than 400 ms"},
+        // The page's own limit only shortens the deadline.
+        {"dripping, a shorter limit asked", drip, 300ms, "the transfer took longer than 300 ms"},
+        {"dripping, a longer limit asked", drip, 10min, "the transfer took longer than 400 ms"},
+    };
+    for (const auto& c : cases) {
+        LocalHttpServer server;
+        server.answer("/latest.json", c.response);
+        auto settings = settingsFor({server.url("/latest.json")});
+        // One limit at a time, the other far away.
+        settings.limits.idle = c.response.silent ? 200ms : 10min;
+        settings.limits.checkDeadline = c.response.silent ? 10min : 400ms;
+        CheckOptions options;
+        options.timeout = c.pageTimeout;
+        EXPECT_EQ(describe(checkForUpdate(settings, options)), "failed: request to " + server.url("/latest.json") + " failed: " + c.reason) << c.name;
+    }
 }
 
 TEST(UpdateCheck, SendsItsHeadersAndAnswersTheUpdateInfo)
@@ -183,26 +230,33 @@ TEST(UpdateCheck, AcceptsHttpsAnywhereAndHttpOnlyOnLoopback)
 {
     for (const char* allowed : {"https://updates.example.test/latest.json", "HTTPS://x.test/", "http://127.0.0.1:8787/updates/latest.json",
              "http://127.1.2.3/u", "http://localhost:9/u", "http://[::1]:9/u"})
-        EXPECT_TRUE(isAllowedEndpoint(allowed)) << allowed;
+        EXPECT_TRUE(isAllowedAddress(allowed)) << allowed;
     for (const char* refused : {"http://updates.example.test/latest.json", "http://127.0.0.1.evil.test/u", "http://localhost@evil.test/u",
-             "http://128.0.0.1/u", "ftp://127.0.0.1/u", "file:///tmp/latest.json", "https://", ""})
-        EXPECT_FALSE(isAllowedEndpoint(refused)) << refused;
+             "http://128.0.0.1/u", "http://[::2]/u", "http://0.0.0.0/u", "ftp://127.0.0.1/u", "file:///tmp/latest.json", "https://", ""})
+        EXPECT_FALSE(isAllowedAddress(refused)) << refused;
 }
 
 namespace {
 
 struct Download {
     std::vector<json> events;
-    std::variant<std::vector<std::uint8_t>, std::string> outcome;
+    std::optional<std::string> failure;
+    std::string received;  // what reached the file
 };
 
-Download download(LocalHttpServer& server, LocalHttpServer::Response response)
+Download download(LocalHttpServer& server, LocalHttpServer::Response response, UpdateLimits limits = {},
+    std::optional<std::string> url = std::nullopt)
 {
     server.answer("/installer", std::move(response));
     PendingUpdate update;
-    update.installer.url = server.url("/installer");
+    update.installer.url = url.value_or(server.url("/installer"));
+    update.limits = limits;
+    ScratchFolder folder;
+    const auto file = folder.path() / "installer";
     Download result;
-    result.outcome = downloadUpdate(update, {}, std::nullopt, [&](const json& event) { result.events.push_back(event); });
+    result.failure = downloadUpdate(update, {}, std::nullopt, file, [&](const json& event) { result.events.push_back(event); });
+    if (std::filesystem::exists(file))
+        result.received = tovik::testing::readText(file);
     return result;
 }
 
@@ -231,7 +285,8 @@ TEST(UpdateDownload, ReportsStartedProgressAndFinishedInOrder)
     for (std::size_t i = 1; i + 1 < withLength.events.size(); ++i)
         EXPECT_EQ(withLength.events[i]["event"], "Progress");
     EXPECT_EQ(progressTotal(withLength.events), body.size());
-    EXPECT_EQ(std::get<std::vector<std::uint8_t>>(withLength.outcome).size(), body.size());
+    EXPECT_EQ(withLength.failure, std::nullopt);
+    EXPECT_EQ(withLength.received, body);
 
     auto withoutLength = download(server, {200, body, {}, false});
     EXPECT_EQ(withoutLength.events.front(), (json{{"event", "Started"}, {"data", {{"contentLength", nullptr}}}}));
@@ -239,10 +294,40 @@ TEST(UpdateDownload, ReportsStartedProgressAndFinishedInOrder)
 
     auto empty = download(server, {200, ""});
     EXPECT_EQ(empty.events, (std::vector<json>{{{"event", "Finished"}}}));
-    const auto& bytes = std::get<std::vector<std::uint8_t>>(empty.outcome);
-    EXPECT_EQ(installUpdate(bytes, {}), "the download is not an installer format");
+    ScratchFolder folder;
+    tovik::testing::writeBytes(folder.path() / "empty", {});
+    EXPECT_EQ(installUpdate(folder.path() / "empty", {}), "the download is not an installer format");
 
     auto refused = download(server, {404, "gone"});
     EXPECT_TRUE(refused.events.empty());
-    EXPECT_EQ(std::get<std::string>(refused.outcome), "the installer download answered status 404");
+    EXPECT_EQ(refused.failure, "the installer download answered status 404");
+}
+
+TEST(UpdateDownload, EndsAnInstallerPastItsLimitsAndRefusesPlainHttp)
+{
+    LocalHttpServer server;
+    UpdateLimits small;
+    small.installerBytes = 100'000;
+    const std::string tooLong = "failed: the answer is longer than the 100000 bytes allowed";
+
+    auto announced = download(server, {200, std::string(300'000, 'x')}, small);
+    EXPECT_EQ(announced.failure, "request to " + server.url("/installer") + " " + tooLong);
+    EXPECT_TRUE(announced.received.empty());
+    auto unannounced = download(server, {200, std::string(300'000, 'x'), {}, false}, small);
+    EXPECT_EQ(unannounced.failure, "request to " + server.url("/installer") + " " + tooLong);
+    EXPECT_LE(unannounced.received.size(), small.installerBytes);
+    for (const auto& event : unannounced.events)
+        EXPECT_NE(event["event"], "Finished");
+
+    LocalHttpServer::Response drip{200, std::string(10'000, 'd')};
+    drip.dripEvery = 20ms;
+    UpdateLimits quick;
+    quick.downloadDeadline = 300ms;
+    EXPECT_EQ(download(server, drip, quick).failure, "request to " + server.url("/installer") + " failed: the transfer took longer than 300 ms");
+
+    const auto before = server.requests().size();
+    const std::string plain = "http://updates.example.test/tovik_0.2.0_amd64.deb";
+    EXPECT_EQ(download(server, {200, "x"}, {}, plain).failure,
+        "request to " + plain + " failed: only https, or http to a loopback address, is fetched");
+    EXPECT_EQ(server.requests().size(), before);
 }

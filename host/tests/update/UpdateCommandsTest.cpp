@@ -24,11 +24,14 @@ struct Outcome {
 // run by the test in turn, so each step's thread is visible.
 class UpdateCommands : public ::testing::Test {
 protected:
-    UpdateCommands() : dispatcher(key)
+    UpdateCommands() : dispatcher(key) { trust(keys.publicKeyBase64()); }
+
+    // (Re)registers the commands for a program built with this update key.
+    void trust(const std::string& publicKey)
     {
         update::UpdateSettings settings;
         settings.endpoints = {server.url("/latest.json")};
-        settings.publicKey = keys.publicKeyBase64();
+        settings.publicKey = publicKey;
         settings.currentVersion = "0.1.0";
         settings.target = "linux";
         settings.arch = "x86_64";
@@ -66,14 +69,17 @@ protected:
         }
     }
 
-    // Publishes `payload` as version 0.2.0, signed with `signer`, and answers the check's rid.
-    std::int64_t offer(const std::string& payload, const MinisignKeys& signer)
+    // Publishes `payload` as `version`, signed by `signer` with the trusted comment the publishing
+    // script writes for that version (unless another is given), and answers the check's rid.
+    std::int64_t offer(const std::string& payload, const MinisignKeys& signer, const std::string& version = "0.2.0",
+        std::optional<std::string> trustedComment = std::nullopt)
     {
         const auto file = scratch.path() / "package.deb";
         writeBytes(file, std::vector<std::uint8_t>(payload.begin(), payload.end()));
         server.answer("/package.deb", {200, payload});
-        server.answer("/latest.json", {200, json{{"version", "0.2.0"},
-            {"platforms", {{"linux-x86_64-deb", {{"url", server.url("/package.deb")}, {"signature", signer.sign(file)}}}}}}.dump()});
+        const auto signature = signer.sign(file, false, trustedComment.value_or("tovik " + version + " tovik_" + version + "_amd64.deb"));
+        server.answer("/latest.json", {200, json{{"version", version},
+            {"platforms", {{"linux-x86_64-deb", {{"url", server.url("/package.deb")}, {"signature", signature}}}}}}.dump()});
         auto checked = call("check_for_update", json::object());
         EXPECT_FALSE(*checked) << "answered before its background work ran";
         runQueued();
@@ -153,6 +159,65 @@ TEST_F(UpdateCommands, AVerifiedDownloadGoesOnToTheInstallerCheck)
     auto outcome = call("download_and_install_update", {{"rid", rid}, {"onEvent", {{"__channel", 1}}}});
     runQueued();
     EXPECT_EQ(outcome->value().text, "the download is not an installer format");
+}
+
+TEST_F(UpdateCommands, RefusesAnInstallerSignedAsAnotherVersion)
+{
+    struct Case {
+        const char* offered;
+        std::optional<std::string> signedComment;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        // A package once signed, offered again under a manifest saying it is newer.
+        {"99.0.0", "tovik 9.9.9 tovik_9.9.9_amd64.deb", "the installer is signed as version 9.9.9, but the manifest offers 99.0.0"},
+        {"0.2.0", "timestamp:1765886400 file:package.deb",
+            "the signature's trusted comment names no version (\"tovik VERSION\"): \"timestamp:1765886400 file:package.deb\""},
+        // The comment the publishing script writes: past the signature to the installer itself.
+        {"0.2.0", std::nullopt, "the download is not an installer format"},
+    };
+    for (const auto& c : cases) {
+        const auto rid = offer("not a package", keys, c.offered, c.signedComment);
+        auto outcome = call("download_and_install_update", {{"rid", rid}, {"onEvent", {{"__channel", 1}}}});
+        runQueued();
+        EXPECT_EQ(outcome->value().text, c.signedComment ? "the update was refused: " + c.refusal : c.refusal) << c.offered;
+    }
+}
+
+TEST_F(UpdateCommands, AProgramTrustingTheDevelopmentKeyInstallsNothing)
+{
+    // Signed with the development key, whose secret half anyone has, as a package built with it
+    // would be offered.
+    const std::filesystem::path fixtures = TOVIK_UPDATE_FIXTURES;
+    MinisignKeys development(scratch.path(), "unused");
+    development.publicKey = fixtures / "development-update-key.pub";
+    development.secretKey = fixtures / "development-update-key.SECRET-DEVELOPMENT-ONLY.key";
+    trust(TOVIK_DEFAULT_UPDATE_PUBLIC_KEY);
+    const auto rid = offer("!<arch>\ndebian-binary   0           0     0     100644  4         `\n2.0\n", development);
+
+    const auto requests = server.requests().size();
+    auto outcome = call("download_and_install_update", {{"rid", rid}, {"onEvent", {{"__channel", 1}}}});
+    ASSERT_TRUE(*outcome) << "refused at once";
+    EXPECT_FALSE(outcome->value().ok);
+    EXPECT_EQ(outcome->value().text, "this build trusts the development update key, whose secret half is public, and installs no updates: "
+                                     "build it with the publisher's key (TOVIK_UPDATE_PUBLIC_KEY)");
+    EXPECT_TRUE(background.empty());
+    EXPECT_EQ(server.requests().size(), requests) << "nothing was downloaded";
+}
+
+TEST_F(UpdateCommands, RunsOneCheckAtATime)
+{
+    offer("payload", keys);
+    auto first = call("check_for_update", json::object());
+    auto second = call("check_for_update", json::object());
+    ASSERT_TRUE(*second);
+    EXPECT_EQ(second->value().text, "an update check is already running");
+    EXPECT_EQ(background.size(), 1u);
+    runQueued();
+    EXPECT_TRUE(first->value().ok);
+    auto third = call("check_for_update", json::object());
+    runQueued();
+    EXPECT_TRUE(third->value().ok) << third->value().text;
 }
 
 TEST_F(UpdateCommands, RefusesBadArgumentsAndRestartsWithoutAnswering)

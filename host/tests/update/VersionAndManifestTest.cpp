@@ -1,4 +1,5 @@
 #include "update/SemanticVersion.h"
+#include "update/SignedRelease.h"
 #include "update/UpdateManifest.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +129,32 @@ TEST(UpdateManifest, ReadsTheAnswerAsJsonUpToItsNestingLimit)
     EXPECT_EQ(outcome(nested(1'000'000).substr(1)), "did not answer JSON");
     EXPECT_EQ(outcome("<html>not json</html>"), "did not answer JSON");
     EXPECT_EQ(outcome(""), "did not answer JSON");
+}
+
+TEST(SignedRelease, InstallsOnlyTheSignedVersionAndOnlyForward)
+{
+    struct Case {
+        const char* comment;
+        const char* offered;
+        bool allowDowngrades;
+        const char* refusal;  // empty when it may be installed
+    };
+    const Case cases[] = {
+        {"tovik 0.2.0 tovik_0.2.0_amd64.deb", "0.2.0", false, ""},
+        {"tovik 0.2.0", "0.2.0", false, ""},
+        {"tovik 0.2.0-rc.1+7 x", "0.2.0-rc.1+7", false, ""},
+        // An old package offered again under a newer manifest.
+        {"tovik 9.9.9 tovik_9.9.9_amd64.deb", "99.0.0", false, "the installer is signed as version 9.9.9, but the manifest offers 99.0.0"},
+        {"tovik 0.2.0+1", "0.2.0", false, "the installer is signed as version 0.2.0+1, but the manifest offers 0.2.0"},
+        {"tovik 0.1.0 x", "0.1.0", false, "the installer is signed as version 0.1.0, which is not newer than the running 0.1.0"},
+        {"tovik 0.0.9 x", "0.0.9", false, "the installer is signed as version 0.0.9, which is not newer than the running 0.1.0"},
+        {"tovik 0.0.9 x", "0.0.9", true, ""},
+        {"timestamp:1765886400 file:tovik_0.2.0_amd64.deb", "0.2.0", false,
+            "the signature's trusted comment names no version (\"tovik VERSION\"): \"timestamp:1765886400 file:tovik_0.2.0_amd64.deb\""},
+        {"tovik v0.2.0", "0.2.0", false, "the signature's trusted comment names no version (\"tovik VERSION\"): \"tovik v0.2.0\""},
+        {"tovik0.2.0", "0.2.0", false, "the signature's trusted comment names no version (\"tovik VERSION\"): \"tovik0.2.0\""},
+        {"other 0.2.0", "0.2.0", false, "the signature's trusted comment names no version (\"tovik VERSION\"): \"other 0.2.0\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refuseSignedRelease(c.comment, version(c.offered), version("0.1.0"), c.allowDowngrades).value_or(""), c.refusal) << c.comment;
 }

@@ -3,7 +3,8 @@
 # into a private root (never into this machine's own packages), finds 0.2.0 published by
 # scripts/publish-update.sh on the reference service, refuses a tampered package, then installs the
 # genuine one and starts again as the new version. Runs under Xvfb with a private keyring.
-# Usage: run.sh   (builds the two packages with `make package` when they are missing)
+# Usage: run.sh   (builds the two packages with `make package`, trusting a key pair made for the
+# test, when build/update-e2e does not hold them yet)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../../.." && pwd)
@@ -17,20 +18,40 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-# The packages: 0.1.0 to start from, 0.2.0 signed with the development key as the update.
-if ! ls "$packages"/tovik_0.1.0_*.deb > /dev/null 2>&1; then
-  make -C "$root" --no-print-directory package VERSION=0.1.0 > "$scratch/package-0.1.0.log" 2>&1 || { cat "$scratch/package-0.1.0.log"; exit 1; }
+# Neither the package target nor the publishing script runs without a key given by whoever
+# builds: there is no default key.
+if env -u TOVIK_UPDATE_PUBLIC_KEY make -C "$root" --no-print-directory package VERSION=0.1.0 > "$scratch/no-key.log" 2>&1 ||
+  ! grep -q "make package needs the publisher's update key" "$scratch/no-key.log"; then
+  echo "make package ran without TOVIK_UPDATE_PUBLIC_KEY:"; cat "$scratch/no-key.log"; exit 1
 fi
-old=$(ls "$packages"/tovik_0.1.0_*.deb | head -n1)
+if "$root/scripts/publish-update.sh" 0.2.0 --updates "$scratch/no-key-updates" --package /dev/null > "$scratch/no-key.log" 2>&1 ||
+  ! grep -q -- "--key SECRET_KEY is required" "$scratch/no-key.log" || [ -e "$scratch/no-key-updates" ]; then
+  echo "publish-update.sh ran without --key:"; cat "$scratch/no-key.log"; exit 1
+fi
+
+# A key pair of the test's own, without a password, and the packages built to trust it, kept
+# together in the build tree so that a later run reuses both: 0.1.0 to start from and 0.2.0 as
+# the update. (The development key would not do: a program trusting it installs nothing.)
+kept=$root/build/update-e2e
+mkdir -p "$kept"
+if [ ! -f "$kept/update.key" ] || [ ! -f "$kept/update.pub" ]; then
+  rm -f "$kept"/*.deb
+  minisign -G -W -f -p "$kept/update.pub" -s "$kept/update.key" > /dev/null
+fi
+export TOVIK_UPDATE_PUBLIC_KEY
+TOVIK_UPDATE_PUBLIC_KEY=$(base64 -w0 "$kept/update.pub")
+for version in 0.1.0 0.2.0; do
+  if ! ls "$kept"/tovik_"$version"_*.deb > /dev/null 2>&1; then
+    make -C "$root" --no-print-directory package VERSION="$version" > "$scratch/package-$version.log" 2>&1 ||
+      { cat "$scratch/package-$version.log"; exit 1; }
+    cp "$(ls -t "$packages"/tovik_"$version"_*.deb | head -n1)" "$kept/"
+  fi
+done
+old=$(ls "$kept"/tovik_0.1.0_*.deb | head -n1)
 port=$(sed -n 's|^TOVIK_SERVICE_ORIGIN:STRING=http://127.0.0.1:||p' "$root/build/wasm/CMakeCache.txt")
 mkdir -p "$scratch/updates"
-if ls "$packages"/tovik_0.2.0_*.deb > /dev/null 2>&1; then
-  "$root/scripts/publish-update.sh" 0.2.0 --updates "$scratch/updates" --origin "http://127.0.0.1:$port" \
-    --package "$(ls "$packages"/tovik_0.2.0_*.deb | head -n1)" > /dev/null
-else
-  "$root/scripts/publish-update.sh" 0.2.0 --updates "$scratch/updates" --origin "http://127.0.0.1:$port" > "$scratch/package-0.2.0.log" 2>&1 ||
-    { cat "$scratch/package-0.2.0.log"; exit 1; }
-fi
+"$root/scripts/publish-update.sh" 0.2.0 --key "$kept/update.key" --updates "$scratch/updates" --origin "http://127.0.0.1:$port" \
+  --package "$(ls "$kept"/tovik_0.2.0_*.deb | head -n1)" > /dev/null
 
 # A private root with an empty package database, and a dpkg on PATH that installs only there.
 install_root=$scratch/root

@@ -17,6 +17,13 @@ namespace tovik::platform {
 // The object the page reaches through QWebChannel. Calls come in through invoke; every answer goes
 // back through settled, tagged with the page's call id. Channel messages go out through
 // channelMessage and channelEnd in index order.
+//
+// Calls and answers may hold the refresh token. Every text this program makes of them (the
+// argument text, its UTF-8 form, the parsed values, the answer) is wiped once used. Out of reach,
+// and left to be overwritten when their memory is reused: the web channel's JSON messages (the
+// incoming one it decodes the arguments from, the outgoing one it encodes an answer into, each
+// also as a JSON text) and the engine's IPC buffers that carry them between this process and the
+// page's, none of which Qt lets a program see or wipe.
 class BridgeObject : public QObject {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@ const http = require('node:http');
 const net = require('node:net');
 const { execFileSync } = require('node:child_process');
 const { RunningProgram, APP_ORIGIN, waitFor, sleep } = require('./program.js');
+const { findCopies } = require('./memory.js');
 
 const dist = process.env.TOVIK_UI_DIST;
 
@@ -139,6 +140,51 @@ test('refresh-token commands round-trip through the bridge into the keyring', as
   assert.deepEqual(await program.invoke('clear_refresh_token', {}), { ok: true, value: 'null' });
 });
 
+test('the host wipes its own copies of the refresh token', async (t) => {
+  // The token is made in the page and crosses DevTools only reversed, so every copy in the host
+  // came through the bridge. It is ASCII, as the service's tokens are.
+  const reversed = await program.page.evaluate(async () => {
+    const bytes = crypto.getRandomValues(new Uint8Array(24));
+    const token = `rt-${Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('')}`;
+    await window.tovikHost.invoke('save_refresh_token', JSON.stringify({ token }), window.tovikHost.callKey);
+    window.savedToken = token;
+    return [...token].reverse().join('');
+  });
+  const token = [...reversed].reverse().join('');
+  const key = await program.page.evaluate(() => window.tovikHost.callKey);
+  const argumentsText = Buffer.from(JSON.stringify({ token }), 'utf16le');
+  const needles = [Buffer.from(token, 'utf8'), Buffer.from(token, 'utf16le'), argumentsText, Buffer.from(key, 'utf8'),
+    Buffer.from('com.tovik.app', 'utf16le')];
+  let copies;
+  const scan = () => { copies = findCopies(program.child.pid, needles); return copies; };
+  // The web channel decodes the call's message into storage of its own, where the arguments text is
+  // one entry after its length in bytes; it frees that unwiped, out of the program's reach.
+  const inChannelMessage = (before) => before.length === 8 && before.readBigUInt64LE() === BigInt(argumentsText.length);
+  const elsewhere = () => copies[1].length - copies[2].filter(inChannelMessage).length;
+
+  // Saved: the web channel hands the arguments to the bridge object as a UTF-16 text, which the host
+  // wipes with its own UTF-8 form and parsed values. Left are the web channel's message (its JSON
+  // text, and the decoded arguments text) and the engine's IPC buffers: see platform/BridgeObject.h.
+  await waitFor('no UTF-16 copy of the host\'s own', () => scan() && elsewhere() === 0, 10000).catch(() => {});
+  const [utf8, utf16, , keyUtf8, nameUtf16] = copies.map((c) => c.length);
+  // The scan sees both encodings: the call key is held as UTF-8, the profile's name as UTF-16.
+  assert.ok(keyUtf8 > 0 && nameUtf16 > 0, `the call key: ${keyUtf8} UTF-8; the profile name: ${nameUtf16} UTF-16`);
+  t.diagnostic(`after save: ${utf8} UTF-8, ${utf16} UTF-16 copies of the token in the host, ${utf16 - elsewhere()} of them in the web channel's decoded message`);
+  assert.equal(elsewhere(), 0);
+
+  // Loaded and cleared: the answer crosses the web channel as a JSON message of its own; the
+  // host's answer texts are wiped once the channel lets go of them.
+  assert.equal(await program.page.evaluate(async () => {
+    const call = (command) => window.tovikHost.invoke(command, '{}', window.tovikHost.callKey);
+    const loaded = await call('load_refresh_token') === JSON.stringify(window.savedToken);
+    delete window.savedToken;
+    await call('clear_refresh_token');
+    return loaded;
+  }), true);
+  scan();
+  t.diagnostic(`after load and clear: ${copies[0].length} UTF-8, ${copies[1].length} UTF-16 copies of the token in the host`);
+});
+
 test('exit_app, window-changing calls and calls with a wrong key are refused and the program runs on', async () => {
   const exit = await program.invoke('exit_app', { code: 0 });
   assert.equal(exit.ok, false);
@@ -154,6 +200,8 @@ test('exit_app, window-changing calls and calls with a wrong key are refused and
 
   const file = await program.invoke('open_external', { url: 'file:///etc/passwd' });
   assert.equal(file.ok, false);
+  const attach = await program.invoke('open_external', { url: 'mailto:a@b.c?subject=x#&attach=/etc/passwd' });
+  assert.equal(attach.ok, false);
   assert.equal((await program.invoke('no_such_command', {})).value, 'command no_such_command not found');
 
   await sleep(500);
@@ -219,6 +267,51 @@ test('the window stays on the app origin: web addresses go to the system handler
   }
 });
 
+test('the page cannot take the window off the app, and a document that gets it anyway has no transport', async () => {
+  const site = http.createServer((request, response) => response.end('<p>elsewhere</p>'));
+  await new Promise((resolve) => site.listen(0, '127.0.0.1', resolve));
+  const address = `http://127.0.0.1:${site.address().port}/after-blank.html`;
+  try {
+    await program.page.evaluate(() => { window.stayed = true; });
+    for (const attempt of ['about:blank', 'about:blank#x', 'data:text/html,<p>data</p>'])
+      await program.page.evaluate((a) => { location.href = a; }, attempt);
+    await program.page.evaluate(() => {
+      const frame = document.body.appendChild(document.createElement('iframe'));
+      frame.contentWindow.top.location.href = 'about:blank';
+      frame.remove();
+    });
+    // Navigations are taken in order: once the web address reached the system handler, the
+    // attempts before it were settled.
+    await program.page.evaluate((a) => { location.href = a; }, address);
+    await waitFor('the system handler', () => openedAddresses().includes(address));
+    assert.deepEqual(await program.page.evaluate(() => [location.href, window.stayed, typeof window.tovikHost.invoke]),
+      [`${APP_ORIGIN}/`, true, 'function']);
+  } finally {
+    site.close();
+  }
+
+  // A navigation the page cannot refuse (here the DevTools client's own): the document it brings
+  // reports whether it can reach the transport, and the app takes the window back.
+  const seen = [];
+  await program.page.send('Page.enable');
+  await program.page.send('Runtime.enable');
+  program.page.on('Runtime.bindingCalled', ({ name, payload }) => { if (name === 'reportTransport') seen.push(JSON.parse(payload)); });
+  await program.page.send('Runtime.addBinding', { name: 'reportTransport' });
+  const { identifier } = await program.page.send('Page.addScriptToEvaluateOnNewDocument', { source:
+    `addEventListener('load', () => reportTransport(JSON.stringify([location.href, typeof qt === 'object' && qt !== null && typeof qt.webChannelTransport])));` });
+  try {
+    await program.page.send('Page.navigate', { url: 'about:blank' });
+    await waitFor('the app back in the window', () => seen.some(([url]) => url.startsWith(APP_ORIGIN)) && program.page.evaluate(
+      (origin) => location.origin === origin && document.readyState === 'complete' && typeof window.tovikHost === 'object', APP_ORIGIN));
+    const blank = seen.filter(([url]) => !url.startsWith(APP_ORIGIN));
+    assert.ok(blank.length > 0, `reports: ${JSON.stringify(seen)}`);
+    for (const [url, transport] of blank) assert.equal(transport, false, url);
+  } finally {
+    await program.page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+    await program.page.send('Runtime.removeBinding', { name: 'reportTransport' });
+  }
+});
+
 test('the asset server keeps serving the page through a burst of malformed and partial requests', async () => {
   const port = program.assetPort();
   const head = 'GET / HTTP/1.1\r\nHost: tovik.localhost\r\n';
@@ -262,10 +355,10 @@ test('the call key reaches only pages of the app origin', async () => {
   const elsewhere = await program.page.evaluate(() => new Promise((resolve) => {
     const frame = document.createElement('iframe');
     frame.srcdoc = '<p>x</p>';
-    frame.onload = () => resolve(typeof frame.contentWindow.tovikHost);
+    frame.onload = () => resolve([typeof frame.contentWindow.tovikHost, typeof frame.contentWindow.qt]);
     document.body.appendChild(frame);
   }));
-  assert.equal(elsewhere, 'undefined');
+  assert.deepEqual(elsewhere, ['undefined', 'undefined']);
 });
 
 test('local storage survives a restart', async () => {

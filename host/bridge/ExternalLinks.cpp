@@ -19,14 +19,16 @@ std::string lower(std::string_view text)
 }
 
 // The header fields of a mailto address ("?name=value&..."), each named by its percent-decoded
-// name, must all be ones that only fill in a message.
+// name, must all be ones that only fill in a message. A mailto address has no fragment (RFC 6068),
+// and mail programs that read on past a "#" take "#&attach=..." as one more field: one is refused.
 bool onlyMessageFields(std::string_view mailto)
 {
+    if (mailto.find('#') != std::string_view::npos)
+        return false;
     const auto query = mailto.find('?');
     if (query == std::string_view::npos)
         return true;
     auto fields = mailto.substr(query + 1);
-    fields = fields.substr(0, fields.find('#'));
     constexpr std::array<std::string_view, 4> kAllowed{"to", "cc", "subject", "body"};
     while (!fields.empty()) {
         const auto amp = fields.find('&');

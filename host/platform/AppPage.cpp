@@ -1,9 +1,23 @@
 #include "platform/AppPage.h"
 
+#include "app/AppIdentity.h"
 #include "bridge/AppOrigin.h"
 #include "bridge/ExternalOpener.h"
 
 namespace tovik::platform {
+
+AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
+{
+    connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (!url.isEmpty() && !bridge::isAppDocument(url.toString(QUrl::FullyEncoded).toStdString()))
+            loadApp();
+    });
+}
+
+void AppPage::loadApp()
+{
+    load(QUrl(QString::fromUtf8(app::kAppOrigin.data(), static_cast<qsizetype>(app::kAppOrigin.size())) + QStringLiteral("/")));
+}
 
 bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {

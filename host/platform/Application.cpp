@@ -40,6 +40,9 @@ QString fromView(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The script world of the web channel and its relay.
+constexpr quint32 kBridgeWorld = QWebEngineScript::ApplicationWorld;
+
 QString readResource(const QString& path)
 {
     QFile file(path);
@@ -66,19 +69,30 @@ void setEngineSwitches(quint16 port)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", existing.isEmpty() ? ours : ours + " " + existing);
 }
 
-QWebEngineScript bridgeScript(const app::Configuration& configuration)
+QWebEngineScript topLevelScript(const QString& name, const QString& source, quint32 world)
 {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(world);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QStringLiteral("(function () {\n") + source + QStringLiteral("\n})();\n"));
+    return script;
+}
+
+// The web channel's transport is installed in a world of the host's own, never in the page's: the
+// engine installs it into whatever document holds the window, which need not be the app's. The
+// relay there passes calls and answers to the page's window.tovikHost.
+void addBridgeScripts(QWebEngineScriptCollection& scripts, const app::Configuration& configuration)
+{
+    auto relay = readResource(QStringLiteral(":/tovik/bridge-relay.js"));
+    relay.replace(QStringLiteral("@APP_HOST@"), fromView(app::kAppHost));
+    scripts.insert(topLevelScript(QStringLiteral("tovik-bridge-relay"),
+        readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QStringLiteral("\n") + relay, kBridgeWorld));
     auto bootstrap = readResource(QStringLiteral(":/tovik/bootstrap.js"));
     bootstrap.replace(QStringLiteral("@APP_HOST@"), fromView(app::kAppHost));
     bootstrap.replace(QStringLiteral("@CALL_KEY@"), QString::fromStdString(configuration.callKey.hex()));
-    QWebEngineScript script;
-    script.setName(QStringLiteral("tovik-bridge"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(QStringLiteral("(function () {\n") + readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
-        QStringLiteral("\n") + bootstrap + QStringLiteral("\n})();\n"));
-    return script;
+    scripts.insert(topLevelScript(QStringLiteral("tovik-bridge"), bootstrap, QWebEngineScript::MainWorld));
 }
 
 // Voice needs the microphone; only pages of the app origin get it.
@@ -153,7 +167,7 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
     auto profile = std::make_unique<QWebEngineProfile>(fromView(app::kAppIdentifier));
     profile->setPersistentStoragePath(folder);
     profile->setCachePath(folder + QStringLiteral("/cache"));
-    profile->scripts()->insert(bridgeScript(configuration));
+    addBridgeScripts(*profile->scripts(), configuration);
 
     update::BackgroundWork backgroundWork;
     int exitCode;
@@ -166,7 +180,7 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
         QWebEngineView view;
         auto* page = new AppPage(profile.get(), &view);
         view.setPage(page);
-        page->setWebChannel(&channel);
+        page->setWebChannel(&channel, kBridgeWorld);
         bridgeObject.attach(page);
         answerPermissions(*page);
         addWindowCommands(dispatcher, view);
@@ -181,7 +195,7 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
         view.setMinimumSize(window.minWidth, window.minHeight);
         // The clipboard answers only while the window is active.
         QObject::connect(page, &QWebEnginePage::loadFinished, &view, [&view] { view.activateWindow(); });
-        view.load(QUrl(fromView(app::kAppOrigin) + QStringLiteral("/")));
+        page->loadApp();
         view.show();
         exitCode = QApplication::exec();
         // A check or a download may still be on its way: it uses the network stack of the

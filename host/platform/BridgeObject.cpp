@@ -64,11 +64,14 @@ void BridgeObject::pageReloading()
 void BridgeObject::invoke(int id, const QString& command, const QString& argumentsJson, const QString& callKey)
 {
     // The arguments may hold the refresh token. Converted without an intermediate buffer and
-    // without replacing anything; the dispatcher wipes the copy. The QString itself belongs to the
-    // web channel's message and cannot be wiped from here, nor can the engine's own copies.
+    // without replacing anything; the dispatcher wipes the copy.
     bridge::Call call{command.toStdString(),
         bridge::callTextFromUtf16(reinterpret_cast<const char16_t*>(argumentsJson.utf16()), static_cast<std::size_t>(argumentsJson.size())),
         callKey.toStdString(), windowLabel_.toStdString(), page_ ? originOf(page_->url()) : "null"};
+    // The web channel made this text for the call alone (decoded from its JSON message) and frees
+    // it unwiped once the call returns; nothing else reads it afterwards, so it is wiped here while
+    // it has no other holder.
+    wipeIfAlone(const_cast<QString&>(argumentsJson));
     QPointer<BridgeObject> self(this);
     const auto generation = pageGeneration_;
     bridge::Responder responder([self, id, generation](bool ok, std::string text) {

@@ -17,6 +17,14 @@ namespace tovik::platform {
 // The object the page reaches through QWebChannel. Calls come in through invoke; every answer goes
 // back through settled, tagged with the page's call id. Channel messages go out through
 // channelMessage and channelEnd in index order.
+//
+// Calls and answers may hold the refresh token. Every text this program makes of them (the
+// arguments text the web channel hands to invoke, its UTF-8 form, the parsed values, the answer)
+// is wiped once used. Out of reach, and left to be overwritten when their memory is reused: the
+// web channel's own messages (the JSON text of each, and the decoded form of an incoming one,
+// which holds the arguments text again as UTF-16), the copies it makes of an answer to encode it,
+// and the engine's IPC buffers that carry them between this process and the page's. Qt lets a
+// program neither see nor wipe any of them.
 class BridgeObject : public QObject {
     Q_OBJECT
 public:

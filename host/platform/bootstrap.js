@@ -1,31 +1,40 @@
-// Placed in every page before its own scripts (qwebchannel.js is prepended by the host, and the
-// whole text is wrapped in one function so nothing but window.tovikHost becomes global).
-// The call key is handed only to the app's own pages, by the host's rule: the document's own
-// address is plain http on the app host without a port. blob:, data: and about: documents that
-// inherit the app's origin do not count.
-if (location.protocol !== "http:" || location.host !== "@APP_HOST@")
+// Placed in every top-level page before its own scripts, in the page's own world (the host wraps
+// the text in one function so nothing but window.tovikHost becomes global). The call key is
+// handed only to the app's own pages, by the host's rule: the document's own address is plain http
+// on the app host without a port. blob:, data: and about: documents that inherit the app's origin
+// do not count. The web channel itself lives in a world of the host's own (bridge-relay.js), out of
+// reach of every page: calls and answers cross to it through a message port.
+const isAppAddress = (address) => address.protocol === "http:" && address.host === "@APP_HOST@";
+if (!isAppAddress(location))
     return;
 
-const callKey = "@CALL_KEY@";
 const externalSchemes = ["http:", "https:", "mailto:", "tel:"];
+
+// The window stays on the app. Web, mail and phone addresses are left to the host's navigation rule
+// (the system's handler takes them); every other address, about:blank among them, is stopped here
+// before the engine replaces the app: the engine commits about:blank without asking the host.
+if (typeof navigation === "object" && navigation) {
+    navigation.addEventListener("navigate", (event) => {
+        const destination = new URL(event.destination.url);
+        if (event.cancelable && !isAppAddress(destination) && !externalSchemes.includes(destination.protocol))
+            event.preventDefault();
+    });
+}
+
+const callKey = "@CALL_KEY@";
 const pending = new Map();
-const queued = [];
 let nextId = 1;
-let bridge = null;
+// Calls posted before the relay has taken its end wait in the port.
+const relay = new MessageChannel();
 
 const host = {
     callKey,
-    // Resolves with the result's JSON text, rejects with the host's rejection text. Calls made
-    // before the channel is up wait for it.
+    // Resolves with the result's JSON text, rejects with the host's rejection text.
     invoke(command, argumentsJson, key) {
         return new Promise((resolve, reject) => {
             const id = nextId++;
             pending.set(id, { resolve, reject });
-            const call = [id, String(command), String(argumentsJson), String(key)];
-            if (bridge)
-                bridge.invoke(...call);
-            else
-                queued.push(call);
+            relay.port1.postMessage(["invoke", id, String(command), String(argumentsJson), String(key)]);
         });
     },
     // Set by the interface: receive the messages and end notices of its channels.
@@ -34,37 +43,26 @@ const host = {
 };
 Object.defineProperty(window, "tovikHost", { value: host, writable: false, configurable: false, enumerable: false });
 
-function connect() {
-    if (typeof qt === "undefined" || !qt.webChannelTransport) {
-        setTimeout(connect, 0);
-        return;
+relay.port1.onmessage = ({ data: [kind, id, ...rest] }) => {
+    if (kind === "settled") {
+        const call = pending.get(id);
+        if (!call)
+            return;
+        pending.delete(id);
+        const [ok, text] = rest;
+        if (ok)
+            call.resolve(text);
+        else
+            call.reject(text);
+    } else if (kind === "message") {
+        if (typeof host.onChannelMessage === "function")
+            host.onChannelMessage(id, ...rest);
+    } else if (kind === "end") {
+        if (typeof host.onChannelEnd === "function")
+            host.onChannelEnd(id, ...rest);
     }
-    new QWebChannel(qt.webChannelTransport, (channel) => {
-        const object = channel.objects.tovikBridge;
-        object.settled.connect((id, ok, text) => {
-            const call = pending.get(id);
-            if (!call)
-                return;
-            pending.delete(id);
-            if (ok)
-                call.resolve(text);
-            else
-                call.reject(text);
-        });
-        object.channelMessage.connect((id, index, payload) => {
-            if (typeof host.onChannelMessage === "function")
-                host.onChannelMessage(id, index, payload);
-        });
-        object.channelEnd.connect((id, endIndex) => {
-            if (typeof host.onChannelEnd === "function")
-                host.onChannelEnd(id, endIndex);
-        });
-        bridge = object;
-        for (const call of queued.splice(0))
-            bridge.invoke(...call);
-    });
-}
-connect();
+};
+window.postMessage("tovik-bridge-port", location.origin, [relay.port2]);
 
 // Links that would open a new window (target "_blank", or Ctrl/Shift held) to a web, mail or phone
 // address go to the system's default handler; the host checks the address again.

@@ -38,8 +38,13 @@ class PageSession {
     this.socket = socket;
     this.nextId = 1;
     this.calls = new Map();
+    this.listeners = [];
     socket.addEventListener('message', (event) => {
       const message = JSON.parse(event.data);
+      if (message.method) {
+        for (const [method, listener] of this.listeners) if (method === message.method) listener(message.params);
+        return;
+      }
       const call = this.calls.get(message.id);
       if (!call) return;
       this.calls.delete(message.id);
@@ -59,6 +64,9 @@ class PageSession {
       this.socket.send(JSON.stringify({ id, method, params }));
     });
   }
+
+  // Calls listener(params) for every event of the method (for the domains enabled).
+  on(method, listener) { this.listeners.push([method, listener]); }
 
   // Runs fn(arg) in the page and returns its (awaited) value.
   async evaluate(fn, arg) {

@@ -8,6 +8,7 @@ const http = require('node:http');
 const net = require('node:net');
 const { execFileSync } = require('node:child_process');
 const { RunningProgram, APP_ORIGIN, waitFor, sleep } = require('./program.js');
+const { findCopies } = require('./memory.js');
 
 const dist = process.env.TOVIK_UI_DIST;
 
@@ -67,7 +68,7 @@ test('the window opens at 1180 x 760 and declares 940 x 600 as its minimum', asy
   assert.equal(program.xWindow().width, 1180);
 });
 
-test('the page is the embedded interface, served at the app origin', async () => {
+test('the page is the embedded interface, served at the app origin', async (t) => {
   const page = program.page;
   assert.equal(new URL(await page.url()).origin, APP_ORIGIN);
   const served = await page.evaluate(async () => {
@@ -88,7 +89,7 @@ test('the page is the embedded interface, served at the app origin', async () =>
   if (fs.statSync(indexFile).mtimeMs <= fs.statSync(process.env.TOVIK_PROGRAM).mtimeMs) {
     assert.deepEqual(index, fs.readFileSync(indexFile));
   } else {
-    test.diagnostic('the interface was rebuilt after the program; not comparing the document with it');
+    t.diagnostic('the interface was rebuilt after the program; not comparing the document with it');
   }
   assert.equal(served.unknown.type, 'text/html');
   assert.equal(served.index.type, 'text/html');
@@ -109,7 +110,7 @@ test('the page is the embedded interface, served at the app origin', async () =>
     await page.send('Page.reload');
     await waitFor('the checking screen', () => page.evaluate(() => window.__sawChecking === true), 20000);
   } else {
-    test.diagnostic('the interface build does not draw the start-up screen yet');
+    t.diagnostic('the interface build does not draw the start-up screen yet');
   }
 });
 
@@ -139,6 +140,46 @@ test('refresh-token commands round-trip through the bridge into the keyring', as
   assert.deepEqual(await program.invoke('clear_refresh_token', {}), { ok: true, value: 'null' });
 });
 
+// The host's own copies are wiped (BridgeObjectTest and the commands' tests); this counts what a
+// whole save, load and clear leaves in the host's memory. Not asserted: what is left is the web
+// channel's (its messages, the temporaries of its JSON reader and writer) and the engine's IPC
+// buffers, freed unwiped, and how many survive depends on whether their memory was reused.
+test('copies of the refresh token left in the host after save, load and clear are counted', async (t) => {
+  // The token is made in the page and crosses DevTools only reversed, so every copy in the host
+  // came through the bridge. It is ASCII, as the service's tokens are.
+  const token = [...await program.page.evaluate(() => {
+    const bytes = crypto.getRandomValues(new Uint8Array(24));
+    window.testToken = `rt-${Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('')}`;
+    return [...window.testToken].reverse().join('');
+  })].reverse().join('');
+  const key = await program.page.evaluate(() => window.tovikHost.callKey);
+  const argumentsText = Buffer.from(JSON.stringify({ token }), 'utf16le');
+  const scan = () => findCopies(program.child.pid, [Buffer.from(token, 'utf8'), Buffer.from(token, 'utf16le'), argumentsText,
+    Buffer.from(key, 'utf8'), Buffer.from('com.tovik.app', 'utf16le')]);
+
+  const before = scan();
+  assert.deepEqual(before.slice(0, 2).map((c) => c.length), [0, 0]);
+  try {
+    assert.equal(await program.page.evaluate(async () => {
+      const call = (command, args) => window.tovikHost.invoke(command, JSON.stringify(args), window.tovikHost.callKey);
+      await call('save_refresh_token', { token: window.testToken });
+      return await call('load_refresh_token', {}) === JSON.stringify(window.testToken);
+    }), true);
+  } finally {
+    await program.page.evaluate(() => {
+      delete window.testToken;
+      return window.tovikHost.invoke('clear_refresh_token', '{}', window.tovikHost.callKey);
+    });
+  }
+  const [utf8, utf16, decoded, keyUtf8, nameUtf16] = scan();
+  // The scan sees both encodings: the call key is held as UTF-8, the profile's name as UTF-16.
+  assert.ok(keyUtf8.length > 0 && nameUtf16.length > 0, `the call key: ${keyUtf8.length} UTF-8; the profile name: ${nameUtf16.length} UTF-16`);
+  // The web channel's decoded message keeps the arguments text as one entry after its length in bytes.
+  const inDecodedMessage = decoded.filter((b) => b.length === 8 && b.readBigUInt64LE() === BigInt(argumentsText.length)).length;
+  t.diagnostic(`refresh token copies in the host: 0 before; after: ${utf8.length} UTF-8, ${utf16.length} UTF-16 ` +
+    `(${inDecodedMessage} in the web channel's decoded message)`);
+});
+
 test('exit_app, window-changing calls and calls with a wrong key are refused and the program runs on', async () => {
   const exit = await program.invoke('exit_app', { code: 0 });
   assert.equal(exit.ok, false);
@@ -154,6 +195,8 @@ test('exit_app, window-changing calls and calls with a wrong key are refused and
 
   const file = await program.invoke('open_external', { url: 'file:///etc/passwd' });
   assert.equal(file.ok, false);
+  const attach = await program.invoke('open_external', { url: 'mailto:a@b.c?subject=x#&attach=/etc/passwd' });
+  assert.equal(attach.ok, false);
   assert.equal((await program.invoke('no_such_command', {})).value, 'command no_such_command not found');
 
   await sleep(500);
@@ -219,6 +262,51 @@ test('the window stays on the app origin: web addresses go to the system handler
   }
 });
 
+test('the page cannot take the window off the app, and a document that gets it anyway has no transport', async () => {
+  const site = http.createServer((request, response) => response.end('<p>elsewhere</p>'));
+  await new Promise((resolve) => site.listen(0, '127.0.0.1', resolve));
+  const address = `http://127.0.0.1:${site.address().port}/after-blank.html`;
+  try {
+    await program.page.evaluate(() => { window.stayed = true; });
+    for (const attempt of ['about:blank', 'about:blank#x', 'data:text/html,<p>data</p>'])
+      await program.page.evaluate((a) => { location.href = a; }, attempt);
+    await program.page.evaluate(() => {
+      const frame = document.body.appendChild(document.createElement('iframe'));
+      frame.contentWindow.top.location.href = 'about:blank';
+      frame.remove();
+    });
+    // Navigations are taken in order: once the web address reached the system handler, the
+    // attempts before it were settled.
+    await program.page.evaluate((a) => { location.href = a; }, address);
+    await waitFor('the system handler', () => openedAddresses().includes(address));
+    assert.deepEqual(await program.page.evaluate(() => [location.href, window.stayed, typeof window.tovikHost.invoke]),
+      [`${APP_ORIGIN}/`, true, 'function']);
+  } finally {
+    site.close();
+  }
+
+  // A navigation the page cannot refuse (here the DevTools client's own): the document it brings
+  // reports whether it can reach the transport, and the app takes the window back.
+  const seen = [];
+  await program.page.send('Page.enable');
+  await program.page.send('Runtime.enable');
+  program.page.on('Runtime.bindingCalled', ({ name, payload }) => { if (name === 'reportTransport') seen.push(JSON.parse(payload)); });
+  await program.page.send('Runtime.addBinding', { name: 'reportTransport' });
+  const { identifier } = await program.page.send('Page.addScriptToEvaluateOnNewDocument', { source:
+    `addEventListener('load', () => reportTransport(JSON.stringify([location.href, typeof qt === 'object' && qt !== null && typeof qt.webChannelTransport])));` });
+  try {
+    await program.page.send('Page.navigate', { url: 'about:blank' });
+    await waitFor('the app back in the window', () => seen.some(([url]) => url.startsWith(APP_ORIGIN)) && program.page.evaluate(
+      (origin) => location.origin === origin && document.readyState === 'complete' && typeof window.tovikHost === 'object', APP_ORIGIN));
+    const blank = seen.filter(([url]) => !url.startsWith(APP_ORIGIN));
+    assert.ok(blank.length > 0, `reports: ${JSON.stringify(seen)}`);
+    for (const [url, transport] of blank) assert.equal(transport, false, url);
+  } finally {
+    await program.page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+    await program.page.send('Runtime.removeBinding', { name: 'reportTransport' });
+  }
+});
+
 test('the asset server keeps serving the page through a burst of malformed and partial requests', async () => {
   const port = program.assetPort();
   const head = 'GET / HTTP/1.1\r\nHost: tovik.localhost\r\n';
@@ -262,10 +350,10 @@ test('the call key reaches only pages of the app origin', async () => {
   const elsewhere = await program.page.evaluate(() => new Promise((resolve) => {
     const frame = document.createElement('iframe');
     frame.srcdoc = '<p>x</p>';
-    frame.onload = () => resolve(typeof frame.contentWindow.tovikHost);
+    frame.onload = () => resolve([typeof frame.contentWindow.tovikHost, typeof frame.contentWindow.qt]);
     document.body.appendChild(frame);
   }));
-  assert.equal(elsewhere, 'undefined');
+  assert.deepEqual(elsewhere, ['undefined', 'undefined']);
 });
 
 test('local storage survives a restart', async () => {

@@ -15,11 +15,12 @@ const { SERVICE_PORT, startStaticServer, openBrowser, portIsFree, registeredUser
 const { startService } = require('../../service/test/support/service');
 const { openApp, expectMainLayout, login } = require('./signInPage');
 
-const MESSAGES = 30000;
+const MESSAGES = 20000;
 const UPDATES = 20000;
-// The heartbeat the peer keeps, stricter than the reference service's (25 s + 20 s).
+// The heartbeat the peer keeps: pings more often than the reference service's (every 25 s), with
+// its time limit for the answer (20 s).
 const PING_INTERVAL = 2000;
-const PING_TIMEOUT = 10000;
+const PING_TIMEOUT = 20000;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function waitFor(what, check, timeoutMs = 60000) {

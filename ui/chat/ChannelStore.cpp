@@ -9,6 +9,7 @@
 #include "session/TextRules.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
 

@@ -101,8 +101,8 @@ TEST_F(RealtimeIntakeTest, PresenceAndTypingFloodsMakeOneChangeAFrameTheLatestWi
 TEST_F(RealtimeIntakeTest, AMessageBurstIsAppliedInSlicesThatYieldInOrderOnceAndComplete)
 {
     drawMs = 3;
-    const int count = 950;
-    for (int i = 1; i <= count; ++i) {
+    const std::size_t count = 950;
+    for (int i = 1; i <= static_cast<int>(count); ++i) {
         realtimeIntake().incoming(message(i));
         if (i == 400)
             realtimeIntake().deleted("m10"); // after it came, before it was applied
@@ -124,7 +124,7 @@ TEST_F(RealtimeIntakeTest, AMessageBurstIsAppliedInSlicesThatYieldInOrderOnceAnd
     EXPECT_EQ(frames, 4);
 
     std::vector<std::string> expected;
-    for (int i = 1; i <= count; ++i) {
+    for (int i = 1; i <= static_cast<int>(count); ++i) {
         if (i != 10)
             expected.push_back("m" + std::to_string(i));
     }
@@ -138,7 +138,8 @@ TEST_F(RealtimeIntakeTest, WhileNoFrameIsDrawnOnlyWhatTheStoreWouldKeepWaits)
     // A page not drawn (a hidden window) takes in a long flood: once drawn, the store's latest.
     for (int i = 1; i <= 30'000; ++i)
         realtimeIntake().incoming(message(i));
-    while (doc.paint(), channelStore().messages.peek().size() < heldMessageLimit) { }
+    for (int frame = 0; frame < 100 && channelStore().messages.peek().size() < heldMessageLimit; ++frame)
+        doc.paint();
     ASSERT_EQ(channelStore().messages.peek().size(), heldMessageLimit);
     EXPECT_EQ(channelStore().messages.peek().front().id, "m" + std::to_string(30'000 - heldMessageLimit + 1));
     EXPECT_EQ(channelStore().messages.peek().back().id, "m30000");

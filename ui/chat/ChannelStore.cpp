@@ -9,6 +9,8 @@
 #include "session/TextRules.h"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_set>
 #include <utility>
 
 namespace tovik {
@@ -25,6 +27,25 @@ Message confirmed(Message message)
 {
     message.state.reset();
     return message;
+}
+
+// The latest messages within the held bounds. The list is rebuilt rather than trimmed in place so
+// that what goes gives its memory back.
+std::vector<ChatMessage> heldTail(std::vector<ChatMessage> list)
+{
+    std::size_t start = list.size() > heldMessageLimit ? list.size() - heldMessageLimit : 0;
+    std::size_t bytes = 0;
+    for (std::size_t i = list.size(); i > start; --i) {
+        bytes += messageFootprint(list[i - 1]);
+        if (bytes > heldMessageBytes && i < list.size()) {
+            start = i;
+            break;
+        }
+    }
+    if (start == 0)
+        return list;
+    return std::vector<ChatMessage>(std::make_move_iterator(list.begin() + static_cast<std::ptrdiff_t>(start)),
+        std::make_move_iterator(list.end()));
 }
 
 // The history answer, then what was listed since the channel was opened (sent or received while
@@ -51,6 +72,16 @@ std::vector<ChatMessage> mergeHistory(std::vector<Message> history, const std::v
     return history;
 }
 
+}
+
+std::size_t messageFootprint(const Message& message)
+{
+    auto size = [](const std::optional<std::string>& text) { return text ? text->size() : 0; };
+    // The strings' own sizes on top of the record around them.
+    return sizeof(Message) + message.id.size() + message.channelId.size() + message.authorId.size() + message.content.size()
+        + message.author.id.size() + message.author.username.size() + message.author.displayName.size()
+        + size(message.author.avatarUrl) + size(message.author.statusText) + size(message.stickerId) + message.createdAt.size()
+        + size(message.editedAt) + size(message.clientTempId);
 }
 
 Future<Done> ChannelStore::openChannel(std::string id)
@@ -81,7 +112,7 @@ Future<Done> ChannelStore::openChannel(std::string id)
             history = std::move(*read);
     }
     batch([&] {
-        messages.set(mergeHistory(std::move(history), messages.peek()));
+        messages.set(heldTail(mergeHistory(std::move(history), messages.peek())));
         loading.set(false);
     });
     co_return Done {};
@@ -108,7 +139,7 @@ Future<Done> ChannelStore::send(std::string text, PublicUser author, std::option
 
     std::vector<ChatMessage> next = messages.peek();
     next.push_back(entry);
-    messages.set(std::move(next));
+    messages.set(heldTail(std::move(next)));
     co_await deliver(std::move(clientTempId), std::move(entry));
     co_return Done {};
 }
@@ -189,18 +220,39 @@ void ChannelStore::discard(const std::string& clientTempId)
 
 void ChannelStore::applyIncoming(const Message& message)
 {
+    applyIncoming(std::vector<Message> { message });
+}
+
+void ChannelStore::applyIncoming(const std::vector<Message>& incoming)
+{
     const std::optional<std::string>& open = channelId.peek();
-    if (!open || message.channelId != *open)
+    if (!open)
         return;
     const std::vector<ChatMessage>& listed = messages.peek();
-    bool known = std::any_of(listed.begin(), listed.end(), [&](const ChatMessage& m) {
-        return m.id == message.id || sameClientTempId(m, message);
-    });
-    if (known)
-        return;
-    std::vector<ChatMessage> next = listed;
-    next.push_back(confirmed(message));
-    messages.set(std::move(next));
+    // Ids and (author, clientTempId) pairs already listed, and those added by this call.
+    std::unordered_set<std::string> ids;
+    std::unordered_set<std::string> tempIds;
+    auto tempKey = [](const Message& m) { return m.authorId + '\n' + *m.clientTempId; };
+    auto remember = [&](const Message& m) {
+        ids.insert(m.id);
+        if (m.clientTempId)
+            tempIds.insert(tempKey(m));
+    };
+    for (const ChatMessage& m : listed)
+        remember(m);
+    std::vector<ChatMessage> next;
+    for (const Message& message : incoming) {
+        if (message.channelId != *open || ids.count(message.id) || (message.clientTempId && tempIds.count(tempKey(message))))
+            continue;
+        if (next.empty()) {
+            next.reserve(listed.size() + incoming.size());
+            next.insert(next.end(), listed.begin(), listed.end());
+        }
+        next.push_back(confirmed(message));
+        remember(message);
+    }
+    if (!next.empty())
+        messages.set(heldTail(std::move(next)));
 }
 
 void ChannelStore::applyDeleted(const std::string& messageId)
@@ -215,21 +267,32 @@ void ChannelStore::applyDeleted(const std::string& messageId)
 
 void ChannelStore::setTyping(const std::string& userId, bool typing)
 {
-    m_typingTimers.erase(userId);
-    if (typing) {
-        auto timer = std::make_unique<Timer>();
-        timer->start(typingExpiryMs, [this, userId] {
-            // The fired timer leaves the table with this call.
-            auto fired = m_typingTimers.extract(userId);
-            auto flags = typingUsers.peek();
-            flags[userId] = false;
-            typingUsers.set(std::move(flags));
-        });
-        m_typingTimers[userId] = std::move(timer);
+    setTyping(std::map<std::string, bool> { { userId, typing } });
+}
+
+void ChannelStore::setTyping(const std::map<std::string, bool>& flags)
+{
+    auto next = typingUsers.peek();
+    for (const auto& [userId, typing] : flags) {
+        m_typingTimers.erase(userId);
+        if (typing)
+            startTypingExpiry(userId);
+        next[userId] = typing;
     }
-    auto flags = typingUsers.peek();
-    flags[userId] = typing;
-    typingUsers.set(std::move(flags));
+    typingUsers.set(std::move(next));
+}
+
+void ChannelStore::startTypingExpiry(const std::string& userId)
+{
+    auto timer = std::make_unique<Timer>();
+    timer->start(typingExpiryMs, [this, userId] {
+        // The fired timer leaves the table with this call.
+        auto fired = m_typingTimers.extract(userId);
+        auto flags = typingUsers.peek();
+        flags[userId] = false;
+        typingUsers.set(std::move(flags));
+    });
+    m_typingTimers[userId] = std::move(timer);
 }
 
 void ChannelStore::clear()

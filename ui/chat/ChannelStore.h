@@ -6,6 +6,7 @@
 #include "base/Result.h"
 #include "platform/Timers.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,6 +22,15 @@ using ChatMessage = Message;
 
 // How long a typing flag stays up without a newer update for that user.
 inline constexpr std::int64_t typingExpiryMs = 5000;
+
+// The open conversation holds at most its latest heldMessageLimit messages, and drops older ones
+// while they take more than heldMessageBytes (the latest one stays whatever its size): a channel
+// left open all day, or a service that floods it, costs bounded memory. Ten times a history
+// answer: the reader still scrolls far back through what arrived live.
+inline constexpr std::size_t heldMessageLimit = 1000;
+inline constexpr std::size_t heldMessageBytes = 8 * 1024 * 1024;
+// About what a message takes in memory, for the bounds above.
+std::size_t messageFootprint(const Message& message);
 
 // The one open conversation: which channel, its messages, whether its history is still loading,
 // and who is typing in it. Sent messages are listed at once and confirmed or marked failed when
@@ -56,12 +66,16 @@ public:
     void discard(const std::string& clientTempId);
 
     // "message:new" and "message:updated": appended when it belongs to the open channel and is not
-    // listed yet.
+    // listed yet. Messages of any other channel are not kept: opening one reads its history.
     void applyIncoming(const Message& message);
+    // As many in one change, in their order; costs one pass over the list however many come.
+    void applyIncoming(const std::vector<Message>& incoming);
     // "message:deleted": removed wherever it is listed.
     void applyDeleted(const std::string& messageId);
     // "typing:update": a true flag falls back to false after typingExpiryMs without a newer update.
     void setTyping(const std::string& userId, bool typing);
+    // As many users' flags in one change.
+    void setTyping(const std::map<std::string, bool>& flags);
 
     // Forgets everything: no open channel, no messages, no typing flags, no pending expiry. Run
     // when a signed-in period ends; answers still on their way find nothing to change.
@@ -71,6 +85,7 @@ private:
     Future<Done> deliver(std::string clientTempId, Message entry);
     void confirm(const std::string& clientTempId, Message stored);
     void markFailed(const std::string& clientTempId);
+    void startTypingExpiry(const std::string& userId);
 
     // Counts openings (and clears): a history answer applies only to the opening that asked.
     std::uint64_t m_opening { 0 };

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace tovik {
@@ -90,8 +91,10 @@ std::string rowKey(const ChatMessage& m)
 
 // What the list keeps about bringing its end into view.
 struct EndScroll {
-    // The list's length when the end was last asked for.
+    // The list's length and its last row's key when the end was last asked for: at its held bound
+    // an arrival leaves the length as it was.
     std::size_t scrolledCount { std::numeric_limits<std::size_t>::max() };
+    std::string scrolledLast;
     bool wasLoading { false };
     // A scroll waits for the next frame.
     bool queued { false };
@@ -188,13 +191,16 @@ Node messageList(ChannelStore& channels, SessionStore& session)
         drawOlderNearTop(listNode, channels, *window);
     };
     effect([&channels, endScroll, scrollToEnd] {
-        std::size_t count = channels.messages.get().size();
+        const std::vector<ChatMessage>& all = channels.messages.get();
+        std::size_t count = all.size();
+        std::string last = all.empty() ? std::string() : rowKey(all.back());
         bool loading = channels.loading.get();
         bool loaded = endScroll->wasLoading && !loading;
         endScroll->wasLoading = loading;
-        if (count == endScroll->scrolledCount)
+        if (count == endScroll->scrolledCount && last == endScroll->scrolledLast)
             return;
         endScroll->scrolledCount = count;
+        endScroll->scrolledLast = std::move(last);
         if (loaded) {
             dom::document().afterChanges([scrollToEnd] { scrollToEnd(true); });
             return;

@@ -1,6 +1,7 @@
 #include "shell/PeriodActions.h"
 
 #include "chat/ChannelStore.h"
+#include "shell/RealtimeIntake.h"
 #include "social/SocialStore.h"
 #include "voice/CallStore.h"
 #include "voice/VoiceSession.h"
@@ -17,6 +18,8 @@ std::vector<std::function<void()>> periodStartActions()
 std::vector<std::function<void()>> periodEndActions()
 {
     return {
+        // What the link brought and the screen has not yet taken in belongs to this user too.
+        [] { realtimeIntake().clear(); },
         [] { socialStore().clear(); },
         [] { channelStore().clear(); },
         // Nothing stays live or audible for the next person: the room is left (the microphone

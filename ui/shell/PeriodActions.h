@@ -7,7 +7,8 @@ namespace tovik {
 
 // What runs first in each signed-in period: the social store's load (its failure is ignored).
 std::vector<std::function<void()>> periodStartActions();
-// What runs when a signed-in period ends: every store holding the user's data empties itself, and
+// What runs when a signed-in period ends: every store holding the user's data (and the live events
+// still on their way into them) empties itself, and
 // the voice room and the ring end.
 std::vector<std::function<void()>> periodEndActions();
 

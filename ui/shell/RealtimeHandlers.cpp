@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "realtime/Events.h"
 #include "realtime/LinkSlot.h"
+#include "shell/RealtimeIntake.h"
 #include "social/SocialStore.h"
 #include "voice/CallStore.h"
 #include "voice/DeclineNotice.h"
@@ -47,7 +48,7 @@ void applyPresence(const nlohmann::json& payload)
     auto userId = textMember(payload, "userId");
     auto status = textMember(payload, "status");
     if (userId && status)
-        socialStore().setPresence(*userId, *status);
+        realtimeIntake().presence(std::move(*userId), std::move(*status));
 }
 
 }
@@ -61,11 +62,13 @@ std::vector<RealtimeHandler> realtimeHandlers()
              if (link && channelStore().channelId.peek())
                  link->emit(events::channelJoin, ChannelRef { *channelStore().channelId.peek() });
          } },
-        { events::messageNew, decoded<Message>([](const Message& m) { channelStore().applyIncoming(m); }) },
-        { events::messageUpdated, decoded<Message>([](const Message& m) { channelStore().applyIncoming(m); }) },
-        { events::messageDeleted, decoded<MessageDeleted>([](const MessageDeleted& d) { channelStore().applyDeleted(d.id); }) },
+        // Messages, presence and typing reach the stores through the intake: at most one change a
+        // frame however many come.
+        { events::messageNew, decoded<Message>([](const Message& m) { realtimeIntake().incoming(m); }) },
+        { events::messageUpdated, decoded<Message>([](const Message& m) { realtimeIntake().incoming(m); }) },
+        { events::messageDeleted, decoded<MessageDeleted>([](const MessageDeleted& d) { realtimeIntake().deleted(d.id); }) },
         { events::presenceUpdate, applyPresence },
-        { events::typingUpdate, decoded<TypingUpdate>([](const TypingUpdate& t) { channelStore().setTyping(t.userId, t.typing); }) },
+        { events::typingUpdate, decoded<TypingUpdate>([](const TypingUpdate& t) { realtimeIntake().typing(t.userId, t.typing); }) },
         { events::callIncoming, decoded<IncomingCall>([](const IncomingCall& call) { callStore().ring(call.channelId, call.from); }) },
         { events::callCancelled, decoded<ChannelRef>([](const ChannelRef& ref) { callStore().cancel(ref.channelId); }) },
         { events::callDeclined, decoded<CallDeclined>([](const CallDeclined& declined) {

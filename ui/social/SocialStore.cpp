@@ -139,8 +139,14 @@ Future<Done> SocialStore::removeFriend(std::string userId)
 
 void SocialStore::setPresence(const std::string& userId, const std::string& status)
 {
+    setPresence(std::map<std::string, std::string> { { userId, status } });
+}
+
+void SocialStore::setPresence(const std::map<std::string, std::string>& statuses)
+{
     std::map<std::string, std::string> next = presence.peek();
-    next[userId] = status;
+    for (const auto& [userId, status] : statuses)
+        next[userId] = status;
     presence.set(std::move(next));
 }
 

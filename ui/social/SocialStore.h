@@ -57,6 +57,8 @@ public:
     Future<Done> declineRequest(std::string requestId);
     Future<Done> removeFriend(std::string userId);
     void setPresence(const std::string& userId, const std::string& status);
+    // As many users' presence in one change.
+    void setPresence(const std::map<std::string, std::string>& statuses);
     void clearNotice();
     // The new space, or none on failure or while busy.
     Future<std::optional<Space>> createSpace(std::string name);

@@ -284,6 +284,48 @@ TEST_F(ChannelStoreTest, IncomingMessagesAreAppendedOnceAndOnlyToTheOpenChannel)
     EXPECT_EQ(ids(), std::vector<std::string> { "m2" });
 }
 
+TEST_F(ChannelStoreTest, ABurstLandsInOneChangeInOrderAndTheOpenChannelHoldsABoundedTail)
+{
+    openAndLoad("a", json::array({ messageJson("m0", "a", boris, "история") }));
+    int changes = 0;
+    Scope scope;
+    runInScope(scope, [&] { effect([&] { store.messages.get(); ++changes; }); });
+    auto burst = [&](int from, int to, const std::string& content = "текст") {
+        std::vector<Message> list;
+        for (int i = from; i <= to; ++i)
+            list.push_back(message("m" + std::to_string(i), "a", boris, content));
+        return list;
+    };
+
+    // One change for the whole burst; repeats and other channels' messages are left out.
+    std::vector<Message> first = burst(1, 500);
+    first.insert(first.begin() + 100, message("m0", "a", boris, "повтор"));
+    first.push_back(message("x1", "b", boris, "другой канал"));
+    first.push_back(message("m7", "a", boris, "повтор"));
+    changes = 0;
+    store.applyIncoming(first);
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(store.messages.peek().size(), 501u);
+    for (int i = 0; i <= 500; ++i)
+        ASSERT_EQ(store.messages.peek()[i].id, "m" + std::to_string(i));
+
+    // Far more than the list holds: the latest ones, in order, and nothing older.
+    store.applyIncoming(burst(501, 4000));
+    ASSERT_EQ(store.messages.peek().size(), heldMessageLimit);
+    for (std::size_t i = 0; i < heldMessageLimit; ++i)
+        ASSERT_EQ(store.messages.peek()[i].id, "m" + std::to_string(4000 - heldMessageLimit + 1 + i));
+
+    // Large messages are held within the byte bound; the latest stays whatever its size.
+    store.applyIncoming(burst(4001, 4004, std::string(heldMessageBytes / 4, 'x')));
+    std::size_t bytes = 0;
+    for (const Message& m : store.messages.peek())
+        bytes += messageFootprint(m);
+    EXPECT_LE(bytes, heldMessageBytes);
+    EXPECT_EQ(ids(), (std::vector<std::string> { "m4002", "m4003", "m4004" }));
+    store.applyIncoming(message("huge", "a", boris, std::string(heldMessageBytes * 2, 'y')));
+    EXPECT_EQ(ids(), std::vector<std::string> { "huge" });
+}
+
 TEST_F(ChannelStoreTest, ATypingFlagExpiresFiveSecondsAfterTheLastTrueUpdate)
 {
     openAndLoad("a");

@@ -1,5 +1,7 @@
 #include "platform/fake/FakeTimers.h"
 
+#include <algorithm>
+
 namespace tovik {
 
 TimerId FakeTimers::setTimeout(std::int64_t delayMs, std::function<void()> callback)
@@ -29,7 +31,9 @@ void FakeTimers::advance(std::int64_t ms)
         m_now = node.key().first;
         node.mapped()();
     }
-    m_now = target;
+    // A callback may have moved the clock past the target (skipAhead, standing for work that
+    // takes time): time never runs back.
+    m_now = std::max(m_now, target);
 }
 
 std::int64_t FakeTimers::nextDelay() const

@@ -278,6 +278,7 @@ TEST_F(RootShellTest, TheSocialDataFollowsTheSignedInPeriodAndItsLiveEvents)
     peer->deliver(R"(42["presence:update",{"userId":"u2","status":"IDLE"}])");
     peer->deliver(R"(42["presence:update",{"userId":"u3"}])");
     peer->deliver(R"(42["presence:update","garbage"])");
+    doc.paint(); // live updates reach the stores with the next frame
     EXPECT_EQ(socialStore().presence.peek(), (std::map<std::string, std::string> { { "u2", "IDLE" } }));
     EXPECT_TRUE(doc.findByText("Не на месте"));
     for (const char* event : { "friend:request:new", "friend:accepted", "friend:removed", "space:updated" })
@@ -344,10 +345,13 @@ TEST_F(RootShellTest, TheConversationChosenInTheSidebarFollowsTheLinkAndIsForgot
     peer->deliver(R"(42["message:new",)" + message("m2", "живьём") + "]");
     peer->deliver(R"(42["message:new",)" + message("m2", "живьём") + "]");
     peer->deliver(R"(42["message:new","garbage"])");
+    doc.paint(); // live updates reach the stores with the next frame
     EXPECT_EQ(doc.allByText("живьём").size(), 1u);
     peer->deliver(R"(42["typing:update",{"userId":"u2","channelId":"dm","typing":true}])");
+    doc.paint();
     EXPECT_TRUE(doc.findByText("печатает..."));
     peer->deliver(R"(42["message:deleted",{"id":"m1"}])");
+    doc.paint();
     EXPECT_FALSE(doc.findByText("из истории"));
 
     // Back from an outage, the conversation's live feed is joined again.

@@ -46,7 +46,7 @@ TEST_F(ConversationViewTest, AGroupChannelShowsItsNameAndNoSubtitle)
     inputs.channelName = [] { return std::string("канал"); };
     show(std::move(inputs));
     openAndLoad("c1");
-    EXPECT_TRUE(doc.findByText("#канал"));
+    EXPECT_EQ(MemoryDocument::textOf(doc.getByClass("header-name")), "#канал");
     // The name stands isolated, so that direction marks in it cannot move the "#".
     std::vector<Node> parts = MemoryDocument::children(doc.getByClass("header-name"));
     ASSERT_EQ(parts.size(), 2u);

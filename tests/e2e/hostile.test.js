@@ -299,12 +299,22 @@ describe('a hostile realtime peer that floods, oversizes and kicks', () => {
       assert.equal(await page.locator('.message-text', { hasText: 'yyyyyyyy' }).count(), 0, 'an oversized message was shown');
 
       // The service's own DISCONNECT, as a restart or a kick sends: the link comes back with a
-      // freshly renewed token.
+      // freshly renewed token. While the service keeps refusing it for a while (its CONNECT left
+      // unanswered), the page says the connection is gone; once back, the notice goes.
+      const notice = page.locator('.connection-banner[role="status"]', { hasText: 'Нет связи с сервером. Переподключаемся…' });
       await within('a DISCONNECT from the service', async () => {
         const kicked = peer.live();
+        peer.answeringConnect = false;
         kicked.ws.send('41');
-        await waitFor('the link to come back after the kick', () => peer.live() && peer.live() !== kicked, 30000);
-        const connect = peer.live().frames.find((f) => f.startsWith('40'));
+        const unanswered = () => peer.connections.findLast((c) => c !== kicked && c.asked && !c.connected && !c.closed);
+        await waitFor('a CONNECT after the kick', unanswered, 30000);
+        await notice.waitFor({ state: 'visible', timeout: 30000 });
+        peer.answeringConnect = true;
+        const withheld = await waitFor('a CONNECT to answer', unanswered, 30000);
+        peer.answerConnect(withheld);
+        await waitFor('the link to come back after the kick', () => peer.live() === withheld, 30000);
+        await notice.waitFor({ state: 'detached', timeout: 30000 });
+        const connect = withheld.frames.find((f) => f.startsWith('40'));
         assert.match(connect, /"token":"[^"]+"/);
       });
 

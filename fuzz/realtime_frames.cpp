@@ -2,7 +2,8 @@
 // input is a run of frames separated by zero bytes. Each frame goes through the stateless decoders
 // and is then delivered to a live link, whose handlers read the payloads as the event records, as
 // the program's own handlers do. A frame that starts with 0xFF drops the transport instead, so
-// the fuzzer also walks the reconnection paths.
+// the fuzzer also walks the reconnection paths; one that starts with 0xFE does too but leaves the
+// next session's CONNECT unanswered, so that the frames after it arrive before the answer.
 #include "api/ApiClient.h"
 #include "platform/fake/FakePlatform.h"
 #include "realtime/EnginePacket.h"
@@ -26,14 +27,15 @@ void handle(RealtimeLink& link, const char* event)
     link.on(event, [](const json& payload) { (void)decode<T>(payload); });
 }
 
-void serve(FakePlatform& fake)
+void serve(FakePlatform& fake, bool answerConnect)
 {
     auto peer = fake.webSockets.last();
     if (!peer || peer->open || peer->released || peer->closedByClient)
         return;
     peer->accept();
     peer->deliver(R"(0{"sid":"e","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000000})");
-    peer->deliver(R"(40{"sid":"s","pid":"p"})");
+    if (answerConnect)
+        peer->deliver(R"(40{"sid":"s","pid":"p"})");
 }
 
 }
@@ -42,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     FakePlatform fake;
-    RealtimeLink link("ws://service.test/socket.io/?EIO=4&transport=websocket", std::string("token"));
+    // With a renewal, so that a DISCONNECT from the service walks the way back too.
+    RealtimeLink link("ws://service.test/socket.io/?EIO=4&transport=websocket", std::string("token"),
+        [] { return Future<std::optional<std::string>>::ready(std::string("renewed")); });
     handle<Message>(link, events::messageNew);
     handle<Message>(link, events::messageUpdated);
     handle<MessageDeleted>(link, events::messageDeleted);
@@ -56,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     handle<FriendRequest>(link, events::friendRequestNew);
     handle<PublicUser>(link, events::friendAccepted);
     link.onConnect([&link] { link.emit(events::channelJoin, json { { "channelId", "c1" } }); });
-    serve(fake);
+    serve(fake, true);
     for (int i = 0; i < 3; ++i)
         link.emitWithAck(events::messageSend, json { { "channelId", "c1" }, { "content", "x" } },
             [](const json& value) { (void)decode<SendMessageAck>(value); });
@@ -75,11 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)readJson(frame);
 
         auto peer = fake.webSockets.last();
-        if (!frame.empty() && static_cast<unsigned char>(frame[0]) == 0xFF) {
+        const auto first = frame.empty() ? 0 : static_cast<unsigned char>(frame[0]);
+        if (first == 0xFF || first == 0xFE) {
             if (peer)
                 peer->drop();
             fake.timers.advance(5000);
-            serve(fake);
+            serve(fake, first == 0xFF);
         } else if (peer && peer->open) {
             peer->deliver(std::string(frame));
         }

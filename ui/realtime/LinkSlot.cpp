@@ -49,6 +49,8 @@ RealtimeLink& openRealtimeLink(std::optional<std::string> accessToken)
     closeRealtimeLink();
     // The origin is checked when the program is configured, so it always has an address.
     slot() = std::make_shared<RealtimeLink>(*realtimeAddress(serviceOrigin()), std::move(accessToken), renewedAccessToken);
+    realtimeLinkState().set(slot()->state());
+    slot()->onStateChange([](RealtimeLink::State state) { realtimeLinkState().set(state); });
     return *slot();
 }
 
@@ -63,9 +65,18 @@ void closeRealtimeLink()
     slot().reset();
     if (!link)
         return;
+    // Its closing is no state of the program's link any more.
+    link->onStateChange({});
+    realtimeLinkState().set(std::nullopt);
     link->disconnect();
     // This may run inside one of the link's own handlers; it goes once they have returned.
     releaseLater(std::move(link));
+}
+
+Field<std::optional<RealtimeLink::State>>& realtimeLinkState()
+{
+    static Field<std::optional<RealtimeLink::State>> state;
+    return state;
 }
 
 Future<AckOutcome> emitAcked(const std::string& event, const nlohmann::json& payload, std::int64_t timeoutMs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Future.h"
+#include "base/Reactive.h"
 #include "base/Result.h"
 #include "realtime/RealtimeLink.h"
 
@@ -20,6 +21,11 @@ RealtimeLink& openRealtimeLink(std::optional<std::string> accessToken);
 RealtimeLink* currentRealtimeLink();
 // Disconnects the held link, if any, and empties the slot.
 void closeRealtimeLink();
+
+// The held link's state, for the views that show the connection: follows the link from its
+// opening (Connecting) through every change, and is empty while no link is held, so it empties
+// when the signed-in period that opened the link ends.
+Field<std::optional<RealtimeLink::State>>& realtimeLinkState();
 
 // An emit answered by the service. Fails at once with "SOCKET_DISCONNECTED" when there is no
 // link or it is not connected (nothing is sent); with "ACK_TIMEOUT" when no answer came within

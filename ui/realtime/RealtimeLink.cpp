@@ -24,6 +24,7 @@ RealtimeLink::RealtimeLink(std::string address, std::optional<std::string> acces
 RealtimeLink::~RealtimeLink()
 {
     *m_alive = false;
+    m_stateHandler = {};
     closeForGood();
 }
 
@@ -120,6 +121,7 @@ void RealtimeLink::onEngineOpen()
 {
     m_backoff.reset();
     nlohmann::json auth = m_auth;
+    m_restoring = m_recoveryId.has_value();
     if (m_recoveryId) {
         auth["pid"] = *m_recoveryId;
         if (m_lastOffset)
@@ -132,16 +134,21 @@ void RealtimeLink::onEngineMessage(std::string_view text)
 {
     // Taken out while in use, so that an event delivered from inside a handler is decoded into a
     // packet of its own; put back for the next one afterwards.
+    // Before the answer to CONNECT an event is not the protocol's unless a session is being
+    // restored: it is dropped unread, so that a service that never answers cannot make the link
+    // decode and hold what it sends.
+    if (m_state != State::Connected && !m_restoring && !text.empty() && text.front() == '2')
+        return;
     SocketPacket packet = std::move(m_incoming);
     if (!decodeSocketPacket(text, packet)) {
         m_engine->fail();
         return;
     }
-    onPacket(packet);
+    onPacket(packet, text.size());
     m_incoming = std::move(packet);
 }
 
-void RealtimeLink::onPacket(SocketPacket& packet)
+void RealtimeLink::onPacket(SocketPacket& packet, std::size_t frameBytes)
 {
     if (packet.nsp != "/")
         return;
@@ -154,13 +161,13 @@ void RealtimeLink::onPacket(SocketPacket& packet)
         onRefused();
         break;
     case SocketPacketType::Disconnect:
-        closeForGood();
+        onServiceDisconnect();
         break;
     case SocketPacketType::Event:
         if (m_state == State::Connected)
             dispatch(packet.data);
         else
-            m_receiveBuffer.push_back(std::move(packet.data));
+            onEarlyEvent(packet, frameBytes);
         break;
     case SocketPacketType::Ack:
         if (packet.id)
@@ -169,6 +176,52 @@ void RealtimeLink::onPacket(SocketPacket& packet)
     default:
         break;
     }
+}
+
+void RealtimeLink::onEarlyEvent(SocketPacket& packet, std::size_t frameBytes)
+{
+    if (!m_restoring)
+        return;
+    m_receiveBufferBytes += frameBytes;
+    if (m_receiveBufferBytes > replayLimitBytes) {
+        // More than a restoration should take: a fresh session instead, whose "connect" handlers
+        // fetch what matters afresh.
+        m_recoveryId.reset();
+        m_lastOffset.reset();
+        m_engine->fail();
+        return;
+    }
+    m_receiveBuffer.push_back(std::move(packet.data));
+}
+
+void RealtimeLink::onServiceDisconnect()
+{
+    // The service ended the session (a restart, an administrator's kick). The protocol leaves
+    // coming back to the application; a messenger that stayed away would miss everything. So it
+    // comes back after the usual wait, with a fresh token (a kick may come with the old one
+    // revoked); a refused renewal means the user is signed out, and the link stays closed.
+    if (!m_renewToken) {
+        closeForGood();
+        return;
+    }
+    dropSessionState();
+    // A session the service ended is not one it will restore.
+    m_recoveryId.reset();
+    m_lastOffset.reset();
+    auto delay = m_backoff.nextDelay([] { return platform().random.next(); });
+    m_reconnectTimer.start(delay, [this] {
+        m_renewedSinceSession = true; // a refusal of the fresh token is final
+        m_renewToken().then([this, alive = m_alive](const std::optional<std::string>& token) {
+            if (!*alive || m_state == State::Closed)
+                return;
+            if (!token) {
+                closeForGood();
+                return;
+            }
+            m_auth["token"] = *token;
+            startAttempt();
+        });
+    });
 }
 
 void RealtimeLink::onAccepted(const nlohmann::json& answer)
@@ -185,10 +238,11 @@ void RealtimeLink::onAccepted(const nlohmann::json& answer)
     else
         m_recoveryId.reset();
 
-    m_state = State::Connected;
     m_renewedSinceSession = false;
     auto buffered = std::move(m_receiveBuffer);
     m_receiveBuffer.clear();
+    m_receiveBufferBytes = 0;
+    setState(State::Connected);
     for (const auto& event : buffered) {
         if (m_state != State::Connected)
             return;
@@ -267,15 +321,16 @@ void RealtimeLink::onRefused()
 void RealtimeLink::dropSessionState()
 {
     retireEngine();
-    m_state = State::Reconnecting;
     // Events of a session that was never accepted are not ours; the service replays what counts.
     m_receiveBuffer.clear();
+    m_receiveBufferBytes = 0;
     // Acknowledgements of packets that went out on the lost transport will never come.
     for (auto it = m_acks.begin(); it != m_acks.end();) {
         bool queued = std::any_of(m_sendQueue.begin(), m_sendQueue.end(),
             [&](const Outgoing& o) { return o.ackId == it->first; });
         it = queued ? std::next(it) : m_acks.erase(it);
     }
+    setState(State::Reconnecting);
 }
 
 void RealtimeLink::onEngineEnd(bool opened)
@@ -307,7 +362,19 @@ void RealtimeLink::closeForGood()
     retireEngine();
     m_sendQueue.clear();
     m_receiveBuffer.clear();
+    m_receiveBufferBytes = 0;
     m_acks.clear();
+    if (m_stateHandler)
+        m_stateHandler(m_state);
+}
+
+void RealtimeLink::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    if (m_stateHandler)
+        m_stateHandler(state);
 }
 
 void RealtimeLink::retireEngine()

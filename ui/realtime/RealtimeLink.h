@@ -22,11 +22,13 @@ namespace tovik {
 // authenticates with {"token"} in the CONNECT packet, delivers incoming events to handlers,
 // numbers acknowledged emits per link, queues emits while not connected and sends them after the
 // next CONNECT (before the "connect" handlers run), and reconnects after every loss of the
-// transport until it is closed. A DISCONNECT from the service closes it for good; so does a
-// refused CONNECT, unless a token renewal is given: then the first refusal after a session (an
-// access token that expired while the link was away, say) renews the token once and connects
-// again with the new one. Reconnections offer the service's recovery id and the last event offset so that it can
-// restore the session and replay what was missed.
+// transport until it is closed. Events before the answer to CONNECT are dropped, except those a
+// service replays for a session it was asked to restore. A refused CONNECT closes it for good,
+// unless a token renewal is given: then the first refusal after a session (an access token that
+// expired while the link was away, say) renews the token once and connects again with the new one.
+// A DISCONNECT from the service (a restart, a kick) renews the token too and reconnects after the
+// usual wait; without a renewal it closes the link for good. Reconnections offer the service's
+// recovery id and the last event offset so that it can restore the session and replay what was missed.
 class RealtimeLink {
 public:
     using HandlerId = std::int64_t;
@@ -64,6 +66,13 @@ public:
     // True from the service's answer to CONNECT until the transport is lost or the link closes.
     bool connected() const { return m_state == State::Connected; }
     State state() const { return m_state; }
+    // Called with every change of state() (not for the link's destruction).
+    void onStateChange(std::function<void(State)> handler) { m_stateHandler = std::move(handler); }
+
+    // What a service may replay before its answer to CONNECT when it restores a session, in bytes
+    // of frames: past it the restoration is given up and a fresh session taken instead, as when
+    // the service cannot restore one.
+    static constexpr std::size_t replayLimitBytes = std::size_t { 4 } << 20;
 
 private:
     struct Entry {
@@ -80,7 +89,10 @@ private:
     void startAttempt();
     void onEngineOpen();
     void onEngineMessage(std::string_view text);
-    void onPacket(SocketPacket& packet);
+    void onPacket(SocketPacket& packet, std::size_t frameBytes);
+    void onEarlyEvent(SocketPacket& packet, std::size_t frameBytes);
+    void onServiceDisconnect();
+    void setState(State state);
     void onEngineEnd(bool opened);
     void onOffline();
     void onAccepted(const nlohmann::json& answer);
@@ -99,6 +111,7 @@ private:
     bool m_renewedSinceSession { false }; // a refusal now is final
     std::shared_ptr<bool> m_alive { std::make_shared<bool>(true) };
     State m_state { State::Connecting };
+    std::function<void(State)> m_stateHandler;
     std::shared_ptr<EngineConnection> m_engine;
     ReconnectBackoff m_backoff;
     Timer m_reconnectTimer;
@@ -110,7 +123,10 @@ private:
     bool m_handlersMarked { false }; // some entries are marked removed
 
     std::vector<Outgoing> m_sendQueue;
-    std::vector<nlohmann::json> m_receiveBuffer; // events that came before the CONNECT answer
+    // Events replayed before the CONNECT answer of a restored session, and the bytes they came in.
+    std::vector<nlohmann::json> m_receiveBuffer;
+    std::size_t m_receiveBufferBytes { 0 };
+    bool m_restoring { false }; // the CONNECT packet of this transport offered a recovery id
     // The last incoming packet, whose room the next one is decoded into.
     SocketPacket m_incoming;
     std::map<std::int64_t, AckCallback> m_acks;

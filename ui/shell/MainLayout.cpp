@@ -2,7 +2,9 @@
 
 #include "chat/ConversationView.h"
 #include "dom/Builder.h"
+#include "realtime/LinkSlot.h"
 #include "shell/AvatarBadge.h"
+#include "shell/ConnectionBanner.h"
 #include "shell/ConversationSelection.h"
 #include "shell/RailIcons.h"
 #include "shell/settings/SettingsDialog.h"
@@ -154,12 +156,13 @@ Node spaceDialogLayer(ShellState& state)
 Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState& state)
 {
     // The conversation view takes its place here as it is built; the layers lie above all of it,
-    // lowest first.
+    // lowest first: the connection notice under every dialog.
     return el("div")
         .cls("main-layout")
         .child(rail(session, preferences, state))
         .child(navigationSidebar(session, state))
         .child(el("div").cls("main-conversation").child(conversationView(channelStore(), session, conversationInputs(state))))
+        .child(connectionBanner(realtimeLinkState()))
         .show([&preferences] { return preferences.profileOpen.get(); },
             [&session, &preferences] { return settingsDialog(session, preferences, updateStore()); })
         // Above the settings dialog: the call card; above the update banner: the decline notice.

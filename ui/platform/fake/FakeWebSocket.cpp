@@ -36,6 +36,12 @@ void FakeWebSocketPeer::accept()
 
 void FakeWebSocketPeer::deliver(const std::string& text)
 {
+    if (text.size() > maxWebSocketFrameBytes) {
+        // As the browser's adapter does: the socket is closed without the frame.
+        closedByClient = true;
+        drop(webSocketFrameTooBig, "frame too big");
+        return;
+    }
     if (auto handler = m_handlers.onMessage)
         handler(text);
 }

@@ -1,5 +1,6 @@
 #include "platform/web/WebWebSocket.h"
 
+#include "platform/SocketReceiveBuffer.h"
 #include "platform/web/JsCallback.h"
 
 #include <emscripten.h>
@@ -13,17 +14,19 @@ namespace {
 
 class WebWebSocketConnection;
 
-// Where the listeners write the text of a frame (or a close reason) before calling in. It only
-// grows, and the listeners keep its address and size between frames, so a burst of frames makes
-// one call into the module per frame and allocates nothing once the buffers are big enough.
-std::string g_incoming;
+// Where the listeners write the text of a frame (or a close reason) before calling in. Room for
+// a frame of maxWebSocketFrameBytes UTF-16 units at three bytes each and the terminating zero: a
+// larger frame is refused before it is copied into the module.
+SocketReceiveBuffer g_incoming(3 * maxWebSocketFrameBytes + 1);
 // What a handler is given: the frame's bytes copied out of g_incoming (see withIncoming).
 std::string g_frame;
 
 // Every frame crosses here, so the listeners encode its text straight into the module's memory
 // in one pass (into room for the worst case of three bytes per UTF-16 unit and a terminating zero;
 // the browser's TextEncoder.encodeInto was several times slower here) and call plain exported
-// functions: no embind values per frame. The listeners name their connection by its address; they
+// functions: no embind values per frame. The room they write into is the one the module granted,
+// recorded only once granted, and each write is bounded by it; a refused reservation is reported
+// as size -1 and ends the connection. The listeners name their connection by its address; they
 // are detached (or, after the close event, done) before the connection is destroyed, so no late
 // event reaches freed state. The constructor throws for a malformed address; that ends the socket
 // like a failed connection.
@@ -36,12 +39,16 @@ EM_JS(bool, openSocket, (WebWebSocketConnection* id, const char* url), {
     }
     socket.binaryType = "arraybuffer";
     var pass = function(text) {
-        var room = text.length * 3 + 1; // and the zero that stringToUTF8 ends with
-        if (!(Module["tovikSocketRoom"] >= room)) {
-            Module["tovikSocketRoom"] = Math.max(room, 4096);
-            Module["tovikSocketAt"] = Module["_tovikSocketBuffer"](Module["tovikSocketRoom"]);
+        var needed = text.length * 3 + 1; // and the zero that stringToUTF8 ends with
+        if (!(Module["tovikSocketRoom"] >= needed)) {
+            var asked = Math.max(needed, 4096);
+            var at = Module["_tovikSocketBuffer"](asked);
+            if (!at)
+                return -1;
+            Module["tovikSocketAt"] = at;
+            Module["tovikSocketRoom"] = asked;
         }
-        return stringToUTF8(text, Module["tovikSocketAt"], room);
+        return stringToUTF8(text, Module["tovikSocketAt"], Module["tovikSocketRoom"]);
     };
     socket.onopen = function() { Module["_tovikSocketOpened"](id); };
     socket.onmessage = function(event) {
@@ -106,6 +113,13 @@ public:
             handler();
     }
 
+    // A frame that does not fit: the socket goes at once, as if the far side had closed it.
+    void refuseFrame()
+    {
+        closeSocket(this);
+        ended(webSocketFrameTooBig, "frame too big");
+    }
+
     void message(const std::string& text)
     {
         // A copy: the handler may close this connection, which clears m_handlers under it.
@@ -134,15 +148,20 @@ WebWebSocketConnection& connectionAt(void* address)
 
 // Copies the listener's `size` bytes out of the shared buffer for the call, into a string taken
 // out of g_frame for it, so that nothing a handler does can overwrite them; puts it back afterwards
-// (when it is the bigger) so that the next frame reuses its room.
+// (when it is the bigger) so that the next frame reuses its room. False, without a call, when the
+// listener had no room for them.
 template<class Use>
-void withIncoming(int size, Use use)
+bool withIncoming(int size, Use use)
 {
+    auto bytes = size < 0 ? std::nullopt : g_incoming.written(static_cast<std::size_t>(size));
+    if (!bytes)
+        return false;
     std::string text = std::move(g_frame);
-    text.assign(g_incoming.data(), static_cast<std::size_t>(size));
+    text.assign(bytes->data(), bytes->size());
     use(text);
     if (text.capacity() > g_frame.capacity())
         g_frame = std::move(text);
+    return true;
 }
 
 }
@@ -151,13 +170,11 @@ void withIncoming(int size, Use use)
 
 extern "C" {
 
-// Grows the shared buffer to at least `size` bytes and returns where the listeners write; the
-// address stays good until the next call.
+// Grows the shared buffer to at least `size` bytes and returns where the listeners write, or null
+// when it cannot (see SocketReceiveBuffer::reserve).
 EMSCRIPTEN_KEEPALIVE char* tovikSocketBuffer(int size)
 {
-    if (tovik::web::g_incoming.size() < static_cast<std::size_t>(size))
-        tovik::web::g_incoming.resize(static_cast<std::size_t>(size));
-    return tovik::web::g_incoming.data();
+    return size < 0 ? nullptr : tovik::web::g_incoming.reserve(static_cast<std::size_t>(size));
 }
 
 EMSCRIPTEN_KEEPALIVE void tovikSocketOpened(void* connection)
@@ -167,12 +184,18 @@ EMSCRIPTEN_KEEPALIVE void tovikSocketOpened(void* connection)
 
 EMSCRIPTEN_KEEPALIVE void tovikSocketMessage(void* connection, int size)
 {
-    tovik::web::withIncoming(size, [&](const std::string& text) { tovik::web::connectionAt(connection).message(text); });
+    auto& socket = tovik::web::connectionAt(connection);
+    bool fits = size >= 0 && static_cast<std::size_t>(size) <= tovik::maxWebSocketFrameBytes;
+    if (!fits || !tovik::web::withIncoming(size, [&](const std::string& text) { socket.message(text); }))
+        socket.refuseFrame();
 }
 
 EMSCRIPTEN_KEEPALIVE void tovikSocketClosed(void* connection, int code, int size)
 {
-    tovik::web::withIncoming(size, [&](const std::string& reason) { tovik::web::connectionAt(connection).ended(code, reason); });
+    auto& socket = tovik::web::connectionAt(connection);
+    // A reason that found no room is not worth keeping the code from the connection.
+    if (!tovik::web::withIncoming(size, [&](const std::string& reason) { socket.ended(code, reason); }))
+        socket.ended(code, {});
 }
 
 }

@@ -68,7 +68,7 @@ TEST_F(LinkTest, NoTokenIsSentAsNull)
     EXPECT_EQ(peer()->sent.at(0), R"(40{"token":null})");
 }
 
-TEST_F(LinkTest, EarlyEventsThenQueuedEmitsThenConnectHandlers)
+TEST_F(LinkTest, EarlyEventsAreDroppedQueuedEmitsGoBeforeConnectHandlers)
 {
     open();
     logEvent("message:new");
@@ -79,13 +79,17 @@ TEST_F(LinkTest, EarlyEventsThenQueuedEmitsThenConnectHandlers)
     link->emit("typing:start", json { { "channelId", "c1" } });
     link->emit("typing:stop", json { { "channelId", "c1" } });
     openEngine(peer());
-    // Queued packets wait for the service's answer; an event may come before that answer.
+    // Queued packets wait for the service's answer. Events before it are not the protocol's, however
+    // many come: a service that never answers must not make the link hold anything.
     EXPECT_EQ(peer()->sent.size(), 1u);
-    peer()->deliver(R"(42["message:new",{"id":"m0"}])");
+    for (int i = 0; i < 1000; ++i)
+        peer()->deliver(R"(42["message:new",{"id":"m0"}])");
+    peer()->deliver(R"(42["message:new",)"); // not even read
     EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(peer()->closedByClient);
 
     peer()->deliver(R"(40{"sid":"socket-1"})");
-    EXPECT_EQ(log, (std::vector<std::string> { R"(message:new {"id":"m0"})", "connect" }));
+    EXPECT_EQ(log, (std::vector<std::string> { "connect" }));
     EXPECT_EQ(sentAfterConnect(), (std::vector<std::string> {
         R"(42["typing:start",{"channelId":"c1"}])",
         R"(42["typing:stop",{"channelId":"c1"}])",
@@ -256,6 +260,93 @@ TEST_F(LinkTest, ARefusalRenewsTheTokenOnceAndConnectsAgainWithTheNewOne)
     peer()->deliver(R"(44{"message":"INVALID_TOKEN"})");
     EXPECT_EQ(renewals.size(), 2u);
     EXPECT_EQ(link->state(), State::Closed);
+}
+
+// A restart or an administrator's kick must not leave the messenger deaf: it renews the token and
+// comes back after the usual wait, reporting each state on the way.
+TEST_F(LinkTest, AServiceDisconnectRenewsTheTokenAndReconnectsAfterTheUsualWait)
+{
+    fake.random.scripted = { 0.5, 0.5 }; // waits of 1250 ms
+    std::vector<Promise<std::optional<std::string>>> renewals;
+    link = std::make_unique<RealtimeLink>(address, std::string("access-1"), [&] {
+        renewals.emplace_back();
+        return renewals.back().future();
+    });
+    std::vector<State> states;
+    link->onStateChange([&](State state) { states.push_back(state); });
+    logEvent("x");
+    serve("pid-1");
+    peer()->deliver("41");
+    EXPECT_EQ(link->state(), State::Reconnecting);
+    EXPECT_TRUE(peer()->closedByClient);
+    link->emit("typing:start", json::object());
+
+    EXPECT_EQ(reconnectWait(), 1250);
+    fake.timers.advance(1249);
+    EXPECT_TRUE(renewals.empty());
+    fake.timers.advance(1);
+    ASSERT_EQ(renewals.size(), 1u);
+    auto before = socketCount();
+    renewals[0].resolve(std::string("fresh"));
+    ASSERT_EQ(socketCount(), before + 1);
+    openEngine(peer());
+    // A session the service ended is not offered for restoration.
+    EXPECT_EQ(peer()->sent.at(0), R"(40{"token":"fresh"})");
+    peer()->deliver(R"(40{"sid":"socket-2"})");
+    EXPECT_TRUE(link->connected());
+    EXPECT_EQ(sentAfterConnect(), std::vector<std::string> { R"(42["typing:start",{}])" });
+    peer()->deliver(R"(42["x",1])");
+    EXPECT_EQ(log, std::vector<std::string> { "x 1" });
+
+    // Signed out meanwhile: the renewal yields nothing, and the link stays closed.
+    peer()->deliver("41");
+    fake.timers.advance(ReconnectBackoff::ceilingMs);
+    ASSERT_EQ(renewals.size(), 2u);
+    before = socketCount();
+    renewals[1].resolve(std::nullopt);
+    EXPECT_EQ(link->state(), State::Closed);
+    fake.timers.advance(10 * 60'000);
+    EXPECT_EQ(socketCount(), before);
+    EXPECT_EQ(states, (std::vector<State> { State::Connected, State::Reconnecting, State::Connected, State::Reconnecting, State::Closed }));
+}
+
+TEST_F(LinkTest, AFrameLargerThanTheCapDropsTheTransportAndTheLinkComesBack)
+{
+    open();
+    logEvent("message:new");
+    serve();
+    std::string big = R"(42["message:new",{"content":")" + std::string(maxWebSocketFrameBytes, 'x') + R"("}])";
+    peer()->deliver(big);
+    EXPECT_TRUE(peer()->closedByClient);
+    EXPECT_EQ(link->state(), State::Reconnecting);
+    reconnect();
+    EXPECT_TRUE(link->connected());
+    EXPECT_TRUE(log.empty());
+}
+
+// A service restoring a session may replay what was missed before it answers CONNECT; what it may
+// replay is bounded, and past the bound a fresh session is taken instead.
+TEST_F(LinkTest, AReplayBeyondItsBoundGivesUpTheRestoration)
+{
+    open();
+    logEvent("message:new");
+    serve("pid-1");
+    peer()->deliver(R"(42["message:new",{"id":"m1"},"off-1"])");
+    peer()->drop();
+    fake.timers.advance(ReconnectBackoff::ceilingMs);
+    auto p = peer();
+    openEngine(p);
+    EXPECT_NE(p->sent.at(0).find("pid-1"), std::string::npos);
+    std::string frame = R"(42["message:new",{"content":")" + std::string(64 * 1024, 'y') + R"("},"off-2"])";
+    for (std::size_t sent = 0; sent <= RealtimeLink::replayLimitBytes && !p->closedByClient; sent += frame.size())
+        p->deliver(frame);
+    EXPECT_TRUE(p->closedByClient);
+    EXPECT_EQ(link->state(), State::Reconnecting);
+    fake.timers.advance(ReconnectBackoff::ceilingMs);
+    openEngine(peer());
+    EXPECT_EQ(peer()->sent.at(0), R"(40{"token":"access-1"})");
+    peer()->deliver(R"(40{"sid":"socket-2"})");
+    EXPECT_EQ(log.size(), 1u) << "nothing of the abandoned replay was delivered";
 }
 
 TEST_F(LinkTest, ARenewalThatYieldsNoTokenClosesTheLink)

@@ -6,6 +6,7 @@
 #include "dom/MemoryDocument.h"
 #include "platform/fake/FakePlatform.h"
 #include "realtime/LinkSlot.h"
+#include "shell/ConnectionBanner.h"
 #include "shell/ConversationSelection.h"
 #include "social/SocialStore.h"
 #include "update/UpdateStore.h"
@@ -374,6 +375,50 @@ TEST_F(RootShellTest, TheConversationChosenInTheSidebarFollowsTheLinkAndIsForgot
     EXPECT_TRUE(doc.findByText("Выберите друга или канал слева"));
     for (const std::string& frame : fake.webSockets.last()->sent)
         EXPECT_EQ(frame.find("channel:join"), std::string::npos) << frame;
+}
+
+TEST_F(RootShellTest, TheConnectionNoticeShowsOnlyWhileTheLinkHasBeenDownForTwoSeconds)
+{
+    const std::string reconnecting = "Нет связи с сервером. Переподключаемся…";
+    auto notice = [&] { return doc.findByText(reconnecting); };
+    serveSocial(fake.http, "[]", "[]");
+    start();
+    signInThroughTheScreen();
+    ASSERT_TRUE(showsMainLayout());
+    EXPECT_EQ(realtimeLinkState().peek(), RealtimeLink::State::Connecting);
+    acceptSocket();
+    EXPECT_EQ(realtimeLinkState().peek(), RealtimeLink::State::Connected);
+
+    // A brief outage, back within the wait: nothing is ever shown.
+    fake.webSockets.last()->drop();
+    fake.timers.advance(ReconnectBackoff::firstDelayMs * 3 / 2);
+    acceptSocket();
+    fake.timers.advance(connectionNoticeDelayMs * 2);
+    EXPECT_FALSE(doc.findByClass("connection-banner"));
+
+    // The service ends the session: the notice comes once the link has been away for the wait,
+    // while the service keeps the token's renewal waiting, and goes as soon as it is back.
+    fake.webSockets.last()->deliver("41");
+    fake.timers.advance(connectionNoticeDelayMs - 1);
+    EXPECT_FALSE(notice());
+    fake.timers.advance(1);
+    ASSERT_TRUE(notice());
+    EXPECT_EQ(MemoryDocument::attribute(doc.getByClass("connection-banner"), "role"), "status");
+    answer("/auth/refresh", 200, R"({"accessToken":"access-3","refreshToken":"refresh-3"})");
+    EXPECT_TRUE(notice()) << "still connecting";
+    EXPECT_EQ(acceptSocket(), (nlohmann::json { { "token", "access-3" } }));
+    EXPECT_FALSE(doc.findByClass("connection-banner"));
+
+    // Down again past the wait, then signed out: the notice goes with the period.
+    fake.webSockets.last()->drop();
+    fake.timers.advance(connectionNoticeDelayMs);
+    ASSERT_TRUE(notice());
+    session->logout();
+    answer("/auth/logout", 200, "{}");
+    ASSERT_TRUE(showsSignIn());
+    EXPECT_EQ(realtimeLinkState().peek(), std::nullopt);
+    fake.timers.advance(connectionNoticeDelayMs * 2);
+    EXPECT_FALSE(doc.findByClass("connection-banner"));
 }
 
 TEST_F(RootShellTest, TheRailsSpaceDialogLiesAboveTheMainLayoutAndClosesBackToNone)

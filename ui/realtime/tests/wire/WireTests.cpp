@@ -144,6 +144,26 @@ TEST_F(WireTest, ServerDisconnectClosesForGood)
     EXPECT_EQ(sockets.opened, 1);
 }
 
+TEST_F(WireTest, ServerDisconnectWithATokenRenewalComesBack)
+{
+    int renewals = 0;
+    auto address = realtimeAddress("http://127.0.0.1:" + std::to_string(server->port()));
+    link = std::make_unique<RealtimeLink>(*address, "good-token", [&] {
+        ++renewals;
+        return Future<std::optional<std::string>>::ready(std::string("good-token"));
+    });
+    int connects = 0;
+    link->onConnect([&] { ++connects; });
+    ASSERT_TRUE(waitFor([&] { return link->connected(); }));
+    link->emit("kick", json::object());
+    ASSERT_TRUE(waitFor([&] { return !link->connected(); }));
+    EXPECT_EQ(link->state(), State::Reconnecting);
+    ASSERT_TRUE(waitFor([&] { return link->connected(); }, 10'000));
+    EXPECT_EQ(renewals, 1);
+    EXPECT_EQ(connects, 2);
+    EXPECT_EQ(sockets.opened, 2);
+}
+
 TEST_F(WireTest, DroppedTransportReconnectsAndSendsQueuedEmitsBeforeConnect)
 {
     open("good-token");

@@ -8,11 +8,10 @@
 // are reported, not asserted: speed is the benchmarks' business.
 
 const assert = require('node:assert/strict');
-const http = require('node:http');
 const { after, before, describe, it } = require('node:test');
 const { WebSocketServer } = require('ws');
-const { SERVICE_PORT, startStaticServer, openBrowser, portIsFree, registeredUser, apiAs } = require('./harness');
-const { startService } = require('../../service/test/support/service');
+const { SERVICE_PORT, startStaticServer, openBrowser, registeredUser, apiAs } = require('./harness');
+const { waitFor, startRealtimeFront } = require('./scriptedRealtime');
 const { openApp, expectMainLayout, login } = require('./signInPage');
 
 const MESSAGES = 20000;
@@ -21,17 +20,6 @@ const UPDATES = 20000;
 // its time limit for the answer (20 s).
 const PING_INTERVAL = 2000;
 const PING_TIMEOUT = 20000;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-async function waitFor(what, check, timeoutMs = 60000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
 
 // Engine.IO / Socket.IO by hand: a handshake, CONNECT accepted, a heartbeat that measures every
 // pong and closes the link when one is later than PING_TIMEOUT, and floods sent in bursts.
@@ -94,37 +82,17 @@ class FloodPeer {
   }
 }
 
-let realService;
 let front;
 let peer;
 let files;
 before(async () => {
-  realService = await startService();
   peer = new FloodPeer();
-  if (!(await portIsFree(SERVICE_PORT))) throw new Error(`port ${SERVICE_PORT} is in use`);
-  const target = new URL(realService.base);
-  front = http.createServer((req, res) => {
-    const forward = http.request({ host: target.hostname, port: target.port, method: req.method, path: req.url, headers: req.headers },
-      (answer) => {
-        res.writeHead(answer.statusCode, answer.headers);
-        answer.pipe(res);
-      });
-    forward.on('error', () => res.destroy());
-    req.pipe(forward);
-  });
-  front.on('upgrade', (req, socket, head) => {
-    if (!req.url.startsWith('/socket.io/')) return socket.destroy();
-    peer.server.handleUpgrade(req, socket, head, (ws) => peer.server.emit('connection', ws, req));
-  });
-  await new Promise((resolve) => front.listen(SERVICE_PORT, '127.0.0.1', resolve));
+  front = await startRealtimeFront(peer);
   files = await startStaticServer();
 });
 after(async () => {
-  for (const c of peer?.connections ?? []) c.ws.terminate();
-  front?.closeAllConnections();
-  await new Promise((resolve) => (front ? front.close(resolve) : resolve()));
   await files?.stop();
-  await realService?.stop();
+  await front?.stop();
 });
 
 describe('floods of ordinary events', () => {
@@ -174,14 +142,13 @@ describe('floods of ordinary events', () => {
         + `renderer busy ${((await busySeconds()) - busy).toFixed(1)} s, slowest pong ${Math.max(0, ...connection.pongDelays)} ms`);
       assert.equal(peer.live(), connection, `the link was kept${connection.droppedForLatePong ? ' (a pong came too late)' : ''}`);
       // The reader scrolls back through all the conversation holds: the latest messages, each once, in order.
-      let shown = await texts();
-      for (let unchanged = 0; unchanged < 2;) {
-        const before = shown.length;
+      // The conversation holds the latest 1000 messages; the list draws older rows as it is scrolled.
+      const oldestHeld = `Поток ${MESSAGES - 999}`;
+      const shown = await waitFor(`the list scrolled back to ${oldestHeld}`, async () => {
         await page.locator('.message-list').evaluate((list) => { list.scrollTop = 0; });
-        await sleep(200);
-        shown = await texts();
-        unchanged = shown.length === before ? unchanged + 1 : 0;
-      }
+        const now = await texts();
+        return now[0] === oldestHeld && now;
+      });
       const first = Number(shown[0].replace('Поток ', ''));
       assert.deepEqual(shown, Array.from({ length: MESSAGES - first + 1 }, (_, k) => `Поток ${first + k}`));
       t.diagnostic(`held after the flood: messages ${first}..${MESSAGES} (${shown.length})`);

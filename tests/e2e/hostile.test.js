@@ -7,23 +7,11 @@
 // must keep its memory bounded, and must keep its link or open it again.
 
 const assert = require('node:assert/strict');
-const http = require('node:http');
 const { after, before, describe, it } = require('node:test');
 const { WebSocketServer } = require('ws');
-const { SERVICE_PORT, startStaticServer, openBrowser, freshUser, portIsFree } = require('./harness');
-const { startService } = require('../../service/test/support/service');
+const { SERVICE_PORT, startStaticServer, openBrowser, freshUser } = require('./harness');
+const { sleep, waitFor, startRealtimeFront } = require('./scriptedRealtime');
 const { openApp, expectMainLayout, register, login } = require('./signInPage');
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-async function waitFor(what, check, timeoutMs = 20000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
 
 // The Engine.IO / Socket.IO side, written by hand so that it can break the protocol at will.
 class HostilePeer {
@@ -95,38 +83,17 @@ class HostilePeer {
   }
 }
 
-let realService;
 let front;
 let peer;
 let files;
 before(async () => {
-  realService = await startService();
   peer = new HostilePeer();
-  // The origin the build talks to: HTTP goes to the real service, the realtime link to the peer.
-  if (!(await portIsFree(SERVICE_PORT))) throw new Error(`port ${SERVICE_PORT} is in use`);
-  const target = new URL(realService.base);
-  front = http.createServer((req, res) => {
-    const forward = http.request({ host: target.hostname, port: target.port, method: req.method, path: req.url, headers: req.headers },
-      (answer) => {
-        res.writeHead(answer.statusCode, answer.headers);
-        answer.pipe(res);
-      });
-    forward.on('error', () => res.destroy());
-    req.pipe(forward);
-  });
-  front.on('upgrade', (req, socket, head) => {
-    if (!req.url.startsWith('/socket.io/')) return socket.destroy();
-    peer.server.handleUpgrade(req, socket, head, (ws) => peer.server.emit('connection', ws, req));
-  });
-  await new Promise((resolve) => front.listen(SERVICE_PORT, '127.0.0.1', resolve));
+  front = await startRealtimeFront(peer);
   files = await startStaticServer();
 });
 after(async () => {
-  for (const c of peer?.connections ?? []) c.ws.terminate();
-  front?.closeAllConnections();
-  await new Promise((resolve) => (front ? front.close(resolve) : resolve()));
   await files?.stop();
-  await realService?.stop();
+  await front?.stop();
 });
 
 describe('a hostile realtime peer', () => {
@@ -217,7 +184,7 @@ function messageFrame(channelId, author, content, id) {
 
 describe('a hostile realtime peer that floods, oversizes and kicks', () => {
   it('keeps the page\'s memory bounded, reconnects after a kick, and shows a friend\'s message soon after each', async (t) => {
-    const api = (token, method, p, body) => realService.api(method, `/api${p}`, { token, body }).then((r) => {
+    const api = (token, method, p, body) => front.service.api(method, `/api${p}`, { token, body }).then((r) => {
       if (r.status >= 400) throw new Error(`${method} ${p} answered ${r.status}: ${r.text}`);
       return r.body;
     });

@@ -209,18 +209,22 @@ void RealtimeLink::onServiceDisconnect()
     m_recoveryId.reset();
     m_lastOffset.reset();
     auto delay = m_backoff.nextDelay([] { return platform().random.next(); });
-    m_reconnectTimer.start(delay, [this] {
-        m_renewedSinceSession = true; // a refusal of the fresh token is final
-        m_renewToken().then([this, alive = m_alive](const std::optional<std::string>& token) {
-            if (!*alive || m_state == State::Closed)
-                return;
-            if (!token) {
-                closeForGood();
-                return;
-            }
-            m_auth["token"] = *token;
-            startAttempt();
-        });
+    m_reconnectTimer.start(delay, [this] { reconnectWithRenewedToken(); });
+}
+
+void RealtimeLink::reconnectWithRenewedToken()
+{
+    // One renewal per session: a refusal of the fresh token is final.
+    m_renewedSinceSession = true;
+    m_renewToken().then([this, alive = m_alive](const std::optional<std::string>& token) {
+        if (!*alive || m_state == State::Closed)
+            return;
+        if (!token) {
+            closeForGood();
+            return;
+        }
+        m_auth["token"] = *token;
+        startAttempt();
     });
 }
 
@@ -304,18 +308,8 @@ void RealtimeLink::onRefused()
     }
     // The token the link was opened with may simply have run out while the link was away: one
     // renewal, then a fresh transport with the new token. The queued emits wait for it.
-    m_renewedSinceSession = true;
     dropSessionState();
-    m_renewToken().then([this, alive = m_alive](const std::optional<std::string>& token) {
-        if (!*alive || m_state == State::Closed)
-            return;
-        if (!token) {
-            closeForGood();
-            return;
-        }
-        m_auth["token"] = *token;
-        startAttempt();
-    });
+    reconnectWithRenewedToken();
 }
 
 void RealtimeLink::dropSessionState()

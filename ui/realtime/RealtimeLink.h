@@ -92,6 +92,8 @@ private:
     void onPacket(SocketPacket& packet, std::size_t frameBytes);
     void onEarlyEvent(SocketPacket& packet, std::size_t frameBytes);
     void onServiceDisconnect();
+    // Renews the access token once, then tries again with it; no token means signed out.
+    void reconnectWithRenewedToken();
     void setState(State state);
     void onEngineEnd(bool opened);
     void onOffline();

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace tovik::update {
 
@@ -18,6 +19,13 @@ namespace {
 using json = nlohmann::json;
 
 struct Context {
+    // A constructor of its own: clang 14, which builds the fuzz targets, has no parenthesised
+    // aggregate initialisation for make_shared.
+    Context(bridge::ResourceTable& resources, UpdateSettings settings, InstallRequest install, UpdateRuntime runtime)
+        : resources(resources), settings(std::move(settings)), install(std::move(install)), runtime(std::move(runtime))
+    {
+    }
+
     bridge::ResourceTable& resources;
     UpdateSettings settings;
     InstallRequest install;

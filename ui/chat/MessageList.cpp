@@ -95,6 +95,11 @@ struct EndScroll {
     // an arrival leaves the length as it was.
     std::size_t scrolledCount { std::numeric_limits<std::size_t>::max() };
     std::string scrolledLast;
+    // The last message as it was then, and whether the list was at its very end when last
+    // scrolled: a last row that grows (a send that failed, a longer text) keeps a list that was at
+    // its end there, rather than sliding its new lines under the composer.
+    std::optional<ChatMessage> lastMessage;
+    bool atEnd { true };
     bool wasLoading { false };
     // A scroll waits for the next frame.
     bool queued { false };
@@ -106,6 +111,12 @@ struct EndScroll {
 bool followsEnd(const Node& list)
 {
     return list.scrollHeight() - list.scrollTop() - list.clientHeight() <= list.clientHeight();
+}
+
+// At the very end, give or take the rounding of fractional pixels.
+bool isAtEnd(const Node& list)
+{
+    return list.scrollHeight() - list.scrollTop() - list.clientHeight() <= 1;
 }
 
 // Draws older chunks while the reader is within a screen of the top, keeping what is on the screen
@@ -161,19 +172,22 @@ Node messageList(ChannelStore& channels, SessionStore& session)
         });
     list.child(rows);
     list.child(marker);
-    list.on("scroll", [listNode, &channels, window](dom::Event&) { drawOlderNearTop(listNode, channels, *window); });
+    auto endScroll = std::make_shared<EndScroll>();
+    list.on("scroll", [listNode, &channels, window, endScroll](dom::Event&) {
+        endScroll->atEnd = isAtEnd(listNode);
+        drawOlderNearTop(listNode, channels, *window);
+    });
 
     // A load, a send, an arrival or a deletion brings the end into view; a confirmation or a
     // failure (same count) does not. It is done just before the page is next drawn: the end is
     // then where the frame will draw it, no frame shows the list anywhere else, and the key press
     // or arrival that changed the list ends without waiting for a layout. Changes between two
-    // frames make one scroll.
+    // frames make one scroll. A list at its very end stays there when its last row changes.
     // The history of a channel just opened jumps there, as soon as its rows are built: gliding
     // through a long history would only make the reader wait, and so would gliding from far above;
     // and the layout a jump needs, done in the task that built the rows, is done while the frame
     // is awaited rather than after it. A short tail then gets older rows above it until it fills
     // the view.
-    auto endScroll = std::make_shared<EndScroll>();
     auto scrollToEnd = [marker, listNode, &channels, drawn = std::weak_ptr<DrawnWindow>(window),
                            kept = std::weak_ptr<EndScroll>(endScroll)](bool afterLoad) {
         auto window = drawn.lock();
@@ -188,17 +202,26 @@ Node messageList(ChannelStore& channels, SessionStore& session)
         // screen away, as it is for a history just loaded, and while the last glide is still
         // under way.
         marker.scrollIntoView(!afterLoad && !gliding && followsEnd(listNode));
+        endScroll->atEnd = true;
         drawOlderNearTop(listNode, channels, *window);
     };
-    effect([&channels, endScroll, scrollToEnd] {
+    effect([&channels, endScroll, scrollToEnd, marker] {
         const std::vector<ChatMessage>& all = channels.messages.get();
         std::size_t count = all.size();
         std::string last = all.empty() ? std::string() : rowKey(all.back());
         bool loading = channels.loading.get();
         bool loaded = endScroll->wasLoading && !loading;
         endScroll->wasLoading = loading;
-        if (count == endScroll->scrolledCount && last == endScroll->scrolledLast)
+        std::optional<ChatMessage> lastMessage = all.empty() ? std::nullopt : std::optional<ChatMessage>(all.back());
+        bool lastChanged = lastMessage != endScroll->lastMessage;
+        endScroll->lastMessage = std::move(lastMessage);
+        if (count == endScroll->scrolledCount && last == endScroll->scrolledLast) {
+            // The same rows; the last one may have grown. Kept at the end by a jump: a glide
+            // would show the row slide up for a change the reader did not make.
+            if (lastChanged && endScroll->atEnd && !loading)
+                dom::document().beforeNextPaint([marker] { marker.scrollIntoView(false); });
             return;
+        }
         endScroll->scrolledCount = count;
         endScroll->scrolledLast = std::move(last);
         if (loaded) {

@@ -225,5 +225,40 @@ TEST_F(MessageListTest, ArrivalsQuickerThanAGlideJumpToTheEnd)
     EXPECT_TRUE(arriveAfter(endGlideMs));
 }
 
+// A last row that grows while the list is at its end (a send that failed gains its line of
+// actions) keeps the list at its end, so that line is not left under the composer; a reader
+// scrolled back is left where they are.
+TEST_F(MessageListTest, ALastRowThatGrowsKeepsAListAtItsEndThere)
+{
+    doc.setLayout([](const dom::MemoryNode& node) -> std::optional<double> {
+        if (node.hasClass("message-list"))
+            return 400;
+        if (node.hasClass("message-text"))
+            return 40;
+        if (node.hasClass("message-failed"))
+            return 24;
+        return std::nullopt;
+    });
+    openWithBoris(history(30));
+    store.send("первая", anna);
+    doc.paint();
+    ASSERT_TRUE(atEnd());
+    fake.timers.advance(10'000);
+    ASSERT_EQ(doc.allByText("Повторить").size(), 1u);
+    doc.paint();
+    EXPECT_TRUE(atEnd()) << "the failed line is in view";
+    EXPECT_FALSE(MemoryDocument::scrolledIntoView(doc.getByClass("message-list-end")).back()) << "jumped, not glided";
+
+    store.send("вторая", anna);
+    doc.paint();
+    ASSERT_TRUE(atEnd());
+    doc.scroll(list(), 600);
+    double top = list().scrollTop();
+    fake.timers.advance(10'000);
+    doc.paint();
+    EXPECT_EQ(doc.allByText("Повторить").size(), 2u);
+    EXPECT_EQ(list().scrollTop(), top) << "a reader scrolled back stays where they are";
+}
+
 }
 }

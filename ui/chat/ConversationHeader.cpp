@@ -2,8 +2,8 @@
 
 #include "chat/ChatIcons.h"
 #include "dom/Builder.h"
-#include "shell/AvatarBadge.h"
-#include "shell/PresenceLabel.h"
+#include "look/AvatarBadge.h"
+#include "look/PresenceLabel.h"
 
 #include <tuple>
 

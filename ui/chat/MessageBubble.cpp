@@ -4,7 +4,7 @@
 #include "chat/MessageTime.h"
 #include "chat/StickerCatalogue.h"
 #include "dom/Builder.h"
-#include "shell/AvatarBadge.h"
+#include "look/AvatarBadge.h"
 
 #include <optional>
 #include <tuple>

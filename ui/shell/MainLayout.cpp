@@ -3,7 +3,7 @@
 #include "chat/ConversationView.h"
 #include "dom/Builder.h"
 #include "realtime/LinkSlot.h"
-#include "shell/AvatarBadge.h"
+#include "look/AvatarBadge.h"
 #include "shell/ConnectionBanner.h"
 #include "shell/ConversationSelection.h"
 #include "shell/RailIcons.h"

@@ -1,7 +1,7 @@
 #include "shell/settings/ProfileSection.h"
 
 #include "dom/Builder.h"
-#include "shell/AvatarBadge.h"
+#include "look/AvatarBadge.h"
 #include "shell/settings/AccountRow.h"
 #include "shell/settings/InlineEditor.h"
 #include "shell/settings/ProfileEditor.h"

@@ -1,7 +1,7 @@
 #include "social/tests/SocialFixture.h"
 
 #include "social/AddFriendForm.h"
-#include "shell/PresenceLabel.h"
+#include "look/PresenceLabel.h"
 #include "social/Sidebar.h"
 #include "social/SocialDirectory.h"
 

@@ -1,7 +1,7 @@
-#include "shell/AvatarBadge.h"
+#include "look/AvatarBadge.h"
 
 #include "dom/Builder.h"
-#include "shell/Palette.h"
+#include "look/Palette.h"
 
 #include <algorithm>
 #include <cmath>

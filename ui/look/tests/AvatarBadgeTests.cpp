@@ -1,5 +1,5 @@
 #include "dom/TestPage.h"
-#include "shell/AvatarBadge.h"
+#include "look/AvatarBadge.h"
 
 #include <gtest/gtest.h>
 

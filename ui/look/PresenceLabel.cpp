@@ -1,4 +1,4 @@
-#include "shell/PresenceLabel.h"
+#include "look/PresenceLabel.h"
 
 #include <array>
 #include <utility>

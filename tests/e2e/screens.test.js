@@ -24,6 +24,19 @@ function storeTheme(page, theme) {
   return page.evaluate((t) => localStorage.setItem('tovik-ui', JSON.stringify({ state: { theme: t }, version: 0 })), theme);
 }
 
+// The dark palette's window background, as the stylesheet computes it.
+function darkBackground(page) {
+  return page.evaluate(() => {
+    const probe = document.createElement('div');
+    probe.style.background = 'var(--bg)';
+    document.documentElement.classList.add('dark');
+    document.body.append(probe);
+    const colour = getComputedStyle(probe).backgroundColor;
+    probe.remove();
+    return colour;
+  });
+}
+
 function box(locator) {
   return locator.boundingBox();
 }
@@ -70,6 +83,26 @@ describe('screens', () => {
       });
     });
   }
+
+  it('paints the stored dark theme from the first frame, before the module has run', async () => {
+    await withPage(async (page) => {
+      await openApp(page);
+      await expectSignInScreen(page);
+      await storeTheme(page, 'dark');
+      // The module never arrives: whatever is drawn is drawn without it.
+      await page.route('**/assets/tovik.wasm', () => {});
+      await page.reload({ waitUntil: 'load' });
+      const painted = await page.evaluate(() => ({
+        dark: document.documentElement.classList.contains('dark'),
+        background: getComputedStyle(document.body).backgroundColor,
+        root: document.getElementById('root').childElementCount,
+      }));
+      assert.equal(painted.root, 0, 'the module has not drawn anything');
+      assert.equal(painted.dark, true);
+      assert.notEqual(painted.background, 'rgb(255, 255, 255)');
+      assert.equal(painted.background, await darkBackground(page));
+    });
+  });
 
   it('draws the main layout\'s rail after registration', async () => {
     await withPage(async (page) => {

@@ -181,7 +181,8 @@ Node conversationList(const StatePtr& state)
         .cls("sidebar-scroll")
         .choose(
             [visibleFriends, &social]() -> std::optional<std::string> {
-                if (!visibleFriends().empty())
+                // Empty lists before the first answer mean nothing yet: no hint until then.
+                if (!visibleFriends().empty() || !social.loaded.get())
                     return std::nullopt;
                 return social.friends.get().empty() ? "Пока никого. Добавьте друга по имени пользователя." : "Ничего не найдено";
             },

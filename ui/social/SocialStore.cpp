@@ -61,6 +61,7 @@ Future<ApiResult<Done>> SocialStore::load()
         incoming.set(std::move(requestLists.value().incoming));
         outgoing.set(std::move(requestLists.value().outgoing));
         spaces.set(std::move(spaceList).value());
+        loaded.set(true);
     });
     co_return Done {};
 }
@@ -275,6 +276,7 @@ void SocialStore::clear()
         requestError.set(std::nullopt);
         requestNotice.set(std::nullopt);
         busy.set(false);
+        loaded.set(false);
     });
 }
 

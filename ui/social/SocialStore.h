@@ -44,6 +44,8 @@ public:
     Field<std::optional<RequestError>> requestError;
     Field<std::optional<std::string>> requestNotice;
     Field<bool> busy { false }; // a space, channel or invite acceptance is in progress
+    // The lists have been read once this period: until then empty lists say nothing yet.
+    Field<bool> loaded { false };
 
     // Fetches friends, requests and spaces at once and replaces the four lists in one change.
     // When any read fails, fails with that failure and changes nothing.

@@ -163,12 +163,13 @@ TEST_F(SidebarTest, SearchFiltersFriendsByDisplayNameInAnyCaseOrByUserName)
     EXPECT_TRUE(doc().findByText("Клуб")) << "spaces are not filtered";
 }
 
-TEST_F(SidebarTest, WithNoFriendsTheInvitationTextStaysWhileSearching)
+TEST_F(SidebarTest, WithNoFriendsTheInvitationTextShowsOnceTheListsAreReadAndStaysWhileSearching)
 {
     served.friends.clear();
-    loadServed();
     showSidebar();
     const char* empty = "Пока никого. Добавьте друга по имени пользователя.";
+    EXPECT_FALSE(doc().findByText(empty)) << "not before the lists have been read";
+    loadServed();
     EXPECT_TRUE(doc().findByText(empty));
     doc().type(doc().getByPlaceholder("Поиск"), "x");
     EXPECT_TRUE(doc().findByText(empty));

@@ -23,6 +23,7 @@ const OPTIONS = {
   updates: { type: 'string', env: 'TOVIK_UPDATES' },
   'cors-origin': { type: 'string', multiple: true, env: 'TOVIK_CORS_ORIGINS' },
   'login-max-failures': { type: 'string', env: 'TOVIK_LOGIN_MAX_FAILURES' },
+  'login-max-address-failures': { type: 'string', env: 'TOVIK_LOGIN_MAX_ADDRESS_FAILURES' },
   'login-window': { type: 'string', env: 'TOVIK_LOGIN_WINDOW' },
   'scrypt-cost': { type: 'string', env: 'TOVIK_SCRYPT_COST' },
   help: { type: 'boolean' },
@@ -94,6 +95,7 @@ function loadConfig(argv = process.argv.slice(2), env = process.env) {
   const livekitDev = JSON.parse(fs.readFileSync(LIVEKIT_DEV_DEFAULTS, 'utf8'));
   const memory = Boolean(settings.memory);
   const dataDir = memory ? null : path.resolve(settings.data || defaultDataDir());
+  const loginMaxFailures = integer(settings, 'login-max-failures', 10, 1, 1e6);
   return {
     help: Boolean(settings.help),
     host: settings.host || '127.0.0.1',
@@ -113,7 +115,9 @@ function loadConfig(argv = process.argv.slice(2), env = process.env) {
     corsOrigins: [APP_ORIGIN, ...(settings['cors-origin'] || []).map(origin)],
     scryptCost: integer(settings, 'scrypt-cost', DEFAULT_COST, MIN_COST, MAX_COST),
     login: {
-      maxFailures: integer(settings, 'login-max-failures', 10, 1, 1e6),
+      maxFailures: loginMaxFailures,
+      // Several people may share an address, each with their own mistakes to make.
+      maxAddressFailures: integer(settings, 'login-max-address-failures', 5 * loginMaxFailures, 1, 5e6),
       windowSeconds: integer(settings, 'login-window', 900, 1, 7 * 24 * 3600),
     },
   };
@@ -134,8 +138,11 @@ const USAGE = `Usage: node service/src/main.js [options]
   --livekit-secret SECRET     media server API secret                     TOVIK_LIVEKIT_SECRET
   --updates DIR               folder with latest.json and installers      TOVIK_UPDATES
   --cors-origin ORIGIN        extra allowed origin (repeatable)           TOVIK_CORS_ORIGINS=a,b
-  --login-max-failures N      failed sign-ins per address per window (10) TOVIK_LOGIN_MAX_FAILURES
-  --login-window SECONDS      that window (900)                           TOVIK_LOGIN_WINDOW
+  --login-max-failures N      failed sign-ins per name and address (10)   TOVIK_LOGIN_MAX_FAILURES
+  --login-max-address-failures N                                          TOVIK_LOGIN_MAX_ADDRESS_FAILURES
+                              failed sign-ins per address, all names
+                              (5 x --login-max-failures)
+  --login-window SECONDS      the window they count in (900)              TOVIK_LOGIN_WINDOW
   --scrypt-cost N             password hashing: scrypt N = 2^N (17)       TOVIK_SCRYPT_COST
 LiveKit settings left unset come from service/config/livekit.dev.json (the dev server's pair).
 `;

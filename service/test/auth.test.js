@@ -3,6 +3,7 @@ const { test, before, after, beforeEach } = require('node:test');
 const assert = require('node:assert/strict');
 const { startService } = require('./support/service');
 const { registerUser, PASSWORD } = require('./support/people');
+const { loadConfig, ConfigError } = require('../src/config');
 
 let svc;
 before(async () => { svc = await startService(); });
@@ -84,19 +85,66 @@ test('a configured sign-up code is required', async () => {
   assert.equal((await register({ ...body, signupCode: ' friends-only ' })).status, 201);
 });
 
-test('wrong passwords answer INVALID_CREDENTIALS, and too many from one address answer 429', async () => {
+test('wrong passwords answer INVALID_CREDENTIALS, and too many for one name from one address answer 429', async () => {
   await registerUser(svc, 'anna');
   await svc.api('POST', '/test/config', { body: { loginMaxFailures: 3, loginWindowSeconds: 60 } });
-  for (const [identifier, password] of [['anna', 'wrong password'], ['nobody', PASSWORD], ['anna', '']]) {
-    assert.deepEqual((await login(identifier, password)).body, { code: 'INVALID_CREDENTIALS' });
+  // A name counts as the account lookup reads it, and a name nobody holds counts the same way.
+  const tries = [['anna', 'wrong password'], [' ANNA ', 'wrong again'], ['anna', ''], ['nobody', PASSWORD], ['Nobody', ''], ['nobody', 'x']];
+  for (const [identifier, password] of tries) {
+    assert.deepEqual((await login(identifier, password)).body, { code: 'INVALID_CREDENTIALS' }, identifier);
   }
-  const limited = await login('anna', PASSWORD);
-  assert.equal(limited.status, 429);
-  assert.ok(Number(limited.headers.get('retry-after')) >= 1);
-  assert.equal(limited.body.status, undefined, 'no status member that would override the HTTP status');
+  for (const identifier of ['anna', 'nobody']) {
+    const limited = await login(identifier, PASSWORD);
+    assert.equal(limited.status, 429, identifier);
+    const wait = Number(limited.headers.get('retry-after'));
+    assert.ok(wait >= 1 && wait <= 60, `Retry-After ${wait}`);
+    assert.deepEqual(limited.body, { code: 'TOO_MANY_ATTEMPTS', retryAfter: wait }, 'no status member that would override the HTTP status');
+  }
 
   await svc.api('POST', '/test/clock', { body: { advanceMs: 61_000 } });
   assert.equal((await login('anna', PASSWORD)).status, 200);
+});
+
+test('one person\'s ten wrong passwords lock their own name only, not the others at the same address', async () => {
+  await registerUser(svc, 'anna');
+  await registerUser(svc, 'boris');
+  for (let i = 1; i <= 9; i++) assert.equal((await login('anna', `wrong ${i}`)).status, 401);
+  assert.equal((await login('anna', PASSWORD)).status, 200, 'nine failures leave the name open');
+  assert.equal((await login('anna', 'wrong 10')).status, 401);
+  assert.equal((await login('anna', PASSWORD)).status, 429, 'the tenth locks it, the right password included');
+
+  assert.equal((await login('boris', PASSWORD)).status, 200, 'the same address, another name');
+  assert.equal((await login('boris', 'wrong')).status, 401);
+});
+
+test('failures across all names lock the whole address at its own ceiling until the window passes', async () => {
+  await registerUser(svc, 'anna');
+  await svc.api('POST', '/test/config', { body: { loginMaxFailures: 3, loginMaxAddressFailures: 5, loginWindowSeconds: 60 } });
+  // No single name reaches its own ceiling of three.
+  for (const identifier of ['anna', 'boris', 'anna', 'boris', 'gleb']) {
+    assert.equal((await login(identifier, 'guess')).status, 401, identifier);
+  }
+  const body = { email: 'vera@example.test', username: 'vera', password: PASSWORD };
+  for (const res of [await login('anna', PASSWORD), await login('vera', PASSWORD), await register(body)]) {
+    assert.deepEqual([res.status, res.body.code], [429, 'TOO_MANY_ATTEMPTS']);
+  }
+
+  await svc.api('POST', '/test/clock', { body: { advanceMs: 61_000 } });
+  assert.equal((await login('anna', PASSWORD)).status, 200);
+  assert.equal((await register(body)).status, 201);
+});
+
+test('the address ceiling is a setting, five times the per-name ceiling unless set', () => {
+  const cases = [
+    [[], {}, { maxFailures: 10, maxAddressFailures: 50, windowSeconds: 900 }],
+    [['--login-max-failures', '4'], {}, { maxFailures: 4, maxAddressFailures: 20, windowSeconds: 900 }],
+    [['--login-max-address-failures', '12'], { TOVIK_LOGIN_MAX_ADDRESS_FAILURES: '30' }, { maxFailures: 10, maxAddressFailures: 12, windowSeconds: 900 }],
+    [[], { TOVIK_LOGIN_MAX_ADDRESS_FAILURES: '30' }, { maxFailures: 10, maxAddressFailures: 30, windowSeconds: 900 }],
+  ];
+  for (const [args, env, login] of cases) {
+    assert.deepEqual(loadConfig(['--memory', ...args], env).login, login, args.join(' '));
+  }
+  assert.throws(() => loadConfig(['--memory', '--login-max-address-failures', '0'], {}), ConfigError);
 });
 
 test('a refresh token works once: refreshing rotates it and the old one is refused', async () => {

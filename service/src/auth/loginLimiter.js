@@ -1,38 +1,42 @@
 'use strict';
-const { now } = require('../clock');
+const { createFailureLog } = require('./failureLog');
 
-// Counts failed sign-ins per client address in a sliding window. Only failures count, so a
-// correct password never unlocks an address that is being used to guess.
-function createLoginLimiter({ maxFailures, windowSeconds }) {
-  const settings = { maxFailures, windowSeconds };
-  const failures = new Map(); // address -> timestamps (ms), oldest first
+// The name a sign-in was tried for, as the account lookup reads it. Names nobody holds count
+// the same way, so guessing names is held like guessing passwords.
+function accountKey(name) {
+  return typeof name === 'string' ? name.trim().toLowerCase() : '';
+}
 
-  function recent(address) {
-    const cutoff = now() - settings.windowSeconds * 1000;
-    const list = (failures.get(address) || []).filter((t) => t > cutoff);
-    if (list.length) failures.set(address, list); else failures.delete(address);
-    return list;
+// Failed sign-ins in a sliding window, counted per (account name, client address), so one
+// person's mistakes do not lock out another behind the same address, and per address across
+// all names at a higher ceiling, so one address cannot go guessing through many names. Only
+// failures count: a correct password never unlocks a name or an address that is being guessed.
+function createLoginLimiter({ maxFailures, maxAddressFailures, windowSeconds }) {
+  const settings = { maxFailures, maxAddressFailures, windowSeconds };
+  const pairs = createFailureLog();
+  const addresses = createFailureLog();
+  const pairKey = (name, address) => JSON.stringify([accountKey(name), address]);
+
+  // Seconds until this name may be tried from this address again, or 0 when it may be now.
+  function retryAfter(name, address) {
+    const windowMs = settings.windowSeconds * 1000;
+    return Math.max(
+      pairs.wait(pairKey(name, address), settings.maxFailures, windowMs),
+      addresses.wait(address, settings.maxAddressFailures, windowMs),
+    );
   }
 
-  // Seconds until the address may try again, or 0 when it may try now.
-  function retryAfter(address) {
-    const list = recent(address);
-    if (list.length < settings.maxFailures) return 0;
-    const freeAt = list[list.length - settings.maxFailures] + settings.windowSeconds * 1000;
-    return Math.max(1, Math.ceil((freeAt - now()) / 1000));
-  }
-
-  function recordFailure(address) {
-    const list = recent(address);
-    list.push(now());
-    failures.set(address, list);
+  function recordFailure(name, address) {
+    const windowMs = settings.windowSeconds * 1000;
+    pairs.record(pairKey(name, address), settings.maxFailures, windowMs);
+    addresses.record(address, settings.maxAddressFailures, windowMs);
   }
 
   return {
     retryAfter,
     recordFailure,
     configure(next) { Object.assign(settings, next); },
-    reset() { failures.clear(); },
+    reset() { pairs.clear(); addresses.clear(); },
   };
 }
 

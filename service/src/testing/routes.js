@@ -51,6 +51,9 @@ function register(router, ctx) {
     }
     const login = {};
     if (body.loginMaxFailures !== undefined) login.maxFailures = positiveInteger(body.loginMaxFailures, 'loginMaxFailures') || 1;
+    if (body.loginMaxAddressFailures !== undefined) {
+      login.maxAddressFailures = positiveInteger(body.loginMaxAddressFailures, 'loginMaxAddressFailures') || 1;
+    }
     if (body.loginWindowSeconds !== undefined) login.windowSeconds = positiveInteger(body.loginWindowSeconds, 'loginWindowSeconds') || 1;
     limiter.configure(login);
     return { ok: true };

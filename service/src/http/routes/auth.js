@@ -17,8 +17,8 @@ function register(router, ctx) {
   const { store, accessTokens, limiter, settings } = ctx;
   const { hashPassword, verifyPassword, burnPasswordCheck } = ctx.passwords;
 
-  function refuseIfLimited(address) {
-    const wait = limiter.retryAfter(address);
+  function refuseIfLimited(name, address) {
+    const wait = limiter.retryAfter(name, address);
     if (wait > 0) {
       throw new ApiError(429, 'TOO_MANY_ATTEMPTS', { retryAfter: wait });
     }
@@ -33,10 +33,10 @@ function register(router, ctx) {
   }
 
   router.add('POST', '/auth/register', async ({ body, address }) => {
-    refuseIfLimited(address);
+    refuseIfLimited(body.username, address);
     if (settings.signupCode !== null
         && (typeof body.signupCode !== 'string' || !sameSecret(body.signupCode.trim(), settings.signupCode))) {
-      limiter.recordFailure(address);
+      limiter.recordFailure(body.username, address);
       throw new ApiError(403, 'INVALID_SIGNUP_CODE');
     }
     const email = typeof body.email === 'string' ? body.email.trim().toLowerCase() : '';
@@ -56,8 +56,8 @@ function register(router, ctx) {
   }, { auth: false });
 
   router.add('POST', '/auth/login', async ({ body, address }) => {
-    refuseIfLimited(address);
     const { identifier, password } = body;
+    refuseIfLimited(identifier, address);
     if (typeof identifier !== 'string' || typeof password !== 'string') {
       throw new ApiError(400, 'VALIDATION_FAILED');
     }
@@ -66,7 +66,7 @@ function register(router, ctx) {
     if (user) ok = await verifyPassword(password, user.password_hash);
     else await burnPasswordCheck(password);
     if (!ok) {
-      limiter.recordFailure(address);
+      limiter.recordFailure(identifier, address);
       throw new ApiError(401, 'INVALID_CREDENTIALS');
     }
     return authResult(user);

@@ -22,6 +22,13 @@ function createHub(store) {
     emitToUsers(store.friends.friendIds(userId), 'presence:update', { userId, status });
   }
 
+  // A user's public record changed: every socket that shows it (friends, members of a space in
+  // common, the user's own) gets the new record, once even where those overlap.
+  function announceUser(row) {
+    const audience = new Set([row.id, ...store.friends.friendIds(row.id), ...store.spaces.coMemberIds(row.id)]);
+    emitToUsers([...audience], 'user:updated', store.users.toPublicUser(row));
+  }
+
   // Two users just became friends: both reload, and each learns whether the other is online.
   function friendsMade(a, b) {
     emitToUsers([a, b], 'friend:accepted', {});
@@ -60,6 +67,7 @@ function createHub(store) {
     emitToUser,
     emitToUsers,
     announcePresence,
+    announceUser,
     friendsMade,
     dropUser,
     reset,

@@ -31,6 +31,8 @@ function createSpaceStore(db) {
   const spaceByDmKey = db.prepare('SELECT * FROM spaces WHERE dm_key = ?');
   const channelIdsOfUser = db.prepare(`SELECT c.id FROM space_members m JOIN channels c ON c.space_id = m.space_id
     WHERE m.user_id = ?`);
+  const coMembersOf = db.prepare(`SELECT DISTINCT o.user_id FROM space_members m
+    JOIN space_members o ON o.space_id = m.space_id WHERE m.user_id = ?`);
 
   function toSpace(row) {
     return {
@@ -101,6 +103,8 @@ function createSpaceStore(db) {
     memberIds: (spaceId) => membersOf.all(spaceId).map((u) => u.id),
     isMember: (spaceId, userId) => Boolean(membership.get(spaceId, userId)),
     channelIdsOfUser: (userId) => channelIdsOfUser.all(userId).map((r) => r.id),
+    // Everyone who shares a space with the user, direct-message spaces included (and the user).
+    coMemberIds: (userId) => coMembersOf.all(userId).map((r) => r.user_id),
     getChannel: (id) => channelById.get(id),
     create,
     ensureDm,

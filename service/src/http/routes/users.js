@@ -1,4 +1,5 @@
 'use strict';
+const { isDeepStrictEqual } = require('node:util');
 const { ApiError } = require('../../errors');
 const { now } = require('../../clock');
 const { usernameProblems } = require('../../auth/usernameRules');
@@ -6,17 +7,26 @@ const validate = require('../validate');
 
 const USERNAME_COOLDOWN_MS = 14 * 24 * 3600 * 1000;
 
-function register(router, { store }) {
+function register(router, { store, hub }) {
+  // Applies `update` to the user's row; the people who are shown the user hear of it only when
+  // the public record came out different.
+  function save(userId, update) {
+    const before = store.users.toPublicUser(store.users.get(userId));
+    const row = update();
+    if (!isDeepStrictEqual(store.users.toPublicUser(row), before)) hub.announceUser(row);
+    return store.users.toUser(row);
+  }
+
   router.add('PATCH', '/users/me', ({ body, user }) => {
     const fields = ['displayName', 'statusText'].filter((f) => f in body);
     if (fields.length !== 1) throw new ApiError(400, 'VALIDATION_FAILED');
     if (fields[0] === 'displayName') {
       const displayName = validate.text(body, 'displayName', { max: 64, code: 'INVALID_DISPLAY_NAME', name: true });
-      return store.users.toUser(store.users.updateProfile(user.id, { displayName }));
+      return save(user.id, () => store.users.updateProfile(user.id, { displayName }));
     }
     const statusText = body.statusText === null ? ''
       : validate.text(body, 'statusText', { min: 0, max: 190, code: 'INVALID_STATUS_TEXT' });
-    return store.users.toUser(store.users.updateProfile(user.id, { statusText: statusText || null }));
+    return save(user.id, () => store.users.updateProfile(user.id, { statusText: statusText || null }));
   });
 
   router.add('POST', '/users/me/username', ({ body, user }) => {
@@ -30,7 +40,7 @@ function register(router, { store }) {
         throw new ApiError(409, 'USERNAME_CHANGE_COOLDOWN', { nextAllowedAt: new Date(nextAllowed).toISOString() });
       }
     }
-    return store.users.toUser(store.users.changeUsername(user.id, username));
+    return save(user.id, () => store.users.changeUsername(user.id, username));
   });
 }
 

@@ -227,6 +227,35 @@ describe('conversation', () => {
     assert.equal(anna.sends.length, sendsBefore);
   });
 
+  it('keeps a failed last message\'s actions and the notices floating at the foot clear of the composer', async () => {
+    const a = conversation(anna.page);
+    await serviceControl('/next-ack', { userId: anna.id, mode: 'withhold' });
+    await send(anna.page, 'Не дойдёт');
+    const failed = a.bubble('Не дойдёт');
+    await failed.getByText('Не отправлено', { exact: true }).waitFor({ timeout: ACK_LIMIT + TIMEOUT });
+    const composerTop = (await anna.page.locator('.composer').boundingBox()).y;
+    // The list was at its end when the row grew: its new line of actions is in view, above the composer.
+    await waitUntil(async () => {
+      const retry = await failed.getByText('Повторить', { exact: true }).boundingBox();
+      return retry.y + retry.height <= composerTop;
+    }, '"Повторить" stood above the composer');
+
+    // The update banner and the decline notice, as the stylesheet places them over this screen.
+    const bottoms = await anna.page.evaluate(() => ['update-banner', 'decline-notice'].map((name) => {
+      const probe = document.createElement('div');
+      probe.className = name;
+      probe.textContent = 'Tovik';
+      document.body.append(probe);
+      const bottom = probe.getBoundingClientRect().bottom;
+      probe.remove();
+      return bottom;
+    }));
+    for (const bottom of bottoms) assert.ok(Math.abs(bottom - (composerTop - 16)) <= 1, `a notice ends at ${bottom}, the composer starts at ${composerTop}`);
+
+    await failed.getByText('Удалить', { exact: true }).click();
+    await failed.waitFor({ state: 'detached', timeout: TIMEOUT });
+  });
+
   it('comes back by itself after the service restarts and keeps the whole history in order', async () => {
     const a = conversation(anna.page);
     const b = conversation(boris.page);

@@ -3,6 +3,7 @@
 #include "chat/ChatIcons.h"
 #include "chat/StickerPicker.h"
 #include "dom/Builder.h"
+#include "dom/Document.h"
 #include "realtime/Events.h"
 #include "realtime/LinkSlot.h"
 #include "session/TextRules.h"
@@ -97,6 +98,12 @@ dom::Node composer(ChannelStore& channels, SessionStore& session, ComposerState&
                              .child(smileyIcon(17))
                              .onClick([&state] { state.pickerOpen.set(!state.pickerOpen.peek()); })
                              .node();
+
+    // Notices that float at the window's foot stand above the composer while one is shown
+    // (chat.css, .has-composer), never over what is being typed.
+    Node root = dom::document().documentElement();
+    root.setClass("has-composer", true);
+    onCleanup([root] { root.setClass("has-composer", false); });
 
     return el("div")
         .cls("composer")

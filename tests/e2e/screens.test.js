@@ -84,6 +84,45 @@ describe('screens', () => {
     });
   }
 
+  it('keeps the sign-in card clear of the brand block, scrolling the screen when both do not fit', async () => {
+    await withPage(async (page) => {
+      await openApp(page);
+      await expectSignInScreen(page);
+      const screen = signInScreen(page);
+      const clear = async (what) => {
+        const brand = await box(page.locator('.signin-brand'));
+        const card = await box(page.locator('.signin-card'));
+        assert.ok(card.y >= brand.y + brand.height + 16 - 0.5, `${what}: the card starts at ${card.y}, the brand ends at ${brand.y + brand.height}`);
+        return card;
+      };
+      await page.setViewportSize({ width: 1180, height: 760 });
+      const card = await clear('1180×760, sign-in');
+      assert.ok(Math.abs(card.y + card.height / 2 - 380) <= 1, 'a card that fits stays centred');
+
+      // A registration refused for several reasons at once: the longest card there is.
+      await screen.registerTab.click();
+      await screen.email.fill('no-reply@example.com');
+      await screen.username.fill('admin');
+      await screen.password.fill('adminadmin');
+      await screen.registerButton.click();
+      await page.locator('.signin-error').waitFor();
+      await clear('1180×760, a registration error');
+      await screenshot(page, 'registration-error-1180x760');
+
+      await page.setViewportSize({ width: 940, height: 600 });
+      await clear('940×600, a registration error');
+      const scroller = page.locator('.signin');
+      assert.ok(await scroller.evaluate((el) => el.scrollHeight > el.clientHeight), 'the screen scrolls');
+      await scroller.evaluate((el) => { el.scrollTop = el.scrollHeight; });
+      assert.ok(await screen.registerButton.isVisible());
+      const button = await box(screen.registerButton);
+      assert.ok(button.y + button.height <= 600, 'the button can be scrolled into view');
+      await screenshot(page, 'registration-error-940x600');
+      await screen.loginTab.click();
+      await clear('940×600, sign-in');
+    });
+  });
+
   it('paints the stored dark theme from the first frame, before the module has run', async () => {
     await withPage(async (page) => {
       await openApp(page);

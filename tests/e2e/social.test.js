@@ -280,6 +280,29 @@ describe('friends and spaces', () => {
     }
   });
 
+  it('lets a space\'s name use two lines beside its buttons, and gives every cut name its whole text as a tooltip', async () => {
+    await openDialogFromRail(annaPage, 'Создать пространство');
+    await submitDialog(annaPage, 'Книжный клуб');
+    const books = spaceBlock(annaPage, 'Книжный клуб');
+    await books.waitFor({ timeout: TIMEOUT });
+    const name = books.locator('.space-name');
+    assert.equal(await name.getAttribute('title'), 'Книжный клуб');
+    assert.ok(await name.evaluate((el) => el.scrollHeight <= el.clientHeight && el.scrollWidth <= el.clientWidth),
+      'the whole name is shown');
+
+    // A name too long for any row: cut, and whole in its tooltip.
+    const long = 'Клуб любителей длинных названий и медленного чтения';
+    await openDialogFromRail(annaPage, 'Создать пространство');
+    await submitDialog(annaPage, long);
+    const block = spaceBlock(annaPage, long);
+    await block.waitFor({ timeout: TIMEOUT });
+    assert.equal(await block.locator('.space-name').getAttribute('title'), long);
+    await screenshot(annaPage, 'sidebar-long-space-names');
+    for (const row of await annaPage.locator('.friend-row-name, .channel-row-name').all()) {
+      assert.equal(await row.getAttribute('title'), await row.textContent());
+    }
+  });
+
   it('shows nothing of anna to boris when he signs in on her computer', async () => {
     const gleb = await serviceUser('gleb');
     await asUser(gleb, 'POST', '/friends/requests', { username: anna.username });
@@ -298,6 +321,7 @@ describe('friends and spaces', () => {
     for (const leftover of [gleb.username, 'Только Анна', 'Заявки в друзья', 'Клуб']) {
       assert.equal(await annaPage.getByText(leftover).count(), 0, `"${leftover}" of anna is still shown`);
     }
-    await annaPage.getByText('Пока никого. Добавьте друга по имени пользователя.', { exact: true }).waitFor();
+    // Lists that could not be read are not said to be empty.
+    assert.equal(await annaPage.getByText('Пока никого. Добавьте друга по имени пользователя.', { exact: true }).count(), 0);
   });
 });

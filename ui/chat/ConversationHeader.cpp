@@ -3,6 +3,7 @@
 #include "chat/ChatIcons.h"
 #include "dom/Builder.h"
 #include "look/AvatarBadge.h"
+#include "look/CutName.h"
 #include "look/PresenceLabel.h"
 
 #include <tuple>
@@ -32,7 +33,7 @@ Node peerTitle(ChannelStore& channels, const ConversationInputs& inputs, const P
         .child(badge)
         .child(el("div")
                    .cls("header-names")
-                   .child(el("div").cls("header-name").text(peer.displayName))
+                   .child(cutName("div", "header-name", [name = peer.displayName] { return name; }))
                    .child(el("div").cls("header-subtitle").bindText([&channels, presence, id = peer.id]() -> std::string {
                        const auto& typing = channels.typingUsers.get();
                        auto found = typing.find(id);
@@ -67,7 +68,11 @@ dom::Node conversationHeader(ChannelStore& channels, const ConversationInputs& i
             if (peer)
                 return peerTitle(channels, inputs, *peer);
             // Isolated, so that direction marks in the name cannot carry the "#" to its other end.
-            return el("div").cls("header-name").child(dom::text("#")).child(el("bdi").bindText([name = inputs.channelName] { return name ? name() : std::string(); }));
+            return el("div")
+                .cls("header-name")
+                .bindAttr("title", [name = inputs.channelName]() -> std::optional<std::string> { return "#" + (name ? name() : std::string()); })
+                .child(dom::text("#"))
+                .child(el("bdi").bindText([name = inputs.channelName] { return name ? name() : std::string(); }));
         });
     return el("header")
         .cls("conversation-header")

@@ -1,6 +1,7 @@
 #include "social/FriendRequestList.h"
 
 #include "dom/Builder.h"
+#include "look/CutName.h"
 #include "social/SocialIcons.h"
 
 namespace tovik {
@@ -24,7 +25,7 @@ Node friendRequestList(SocialStore& social)
                 const std::string id = request.id;
                 return el("div")
                     .cls("friend-request")
-                    .child(el("span").cls("friend-request-name").text(request.user.displayName))
+                    .child(cutName("span", "friend-request-name", [name = request.user.displayName] { return name; }))
                     .child(el("button")
                                .cls("friend-request-accept")
                                .attr("type", "button")

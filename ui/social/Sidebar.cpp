@@ -2,6 +2,7 @@
 
 #include "dom/Builder.h"
 #include "look/AvatarBadge.h"
+#include "look/CutName.h"
 #include "look/Palette.h"
 #include "social/AddFriendForm.h"
 #include "social/FriendRequestList.h"
@@ -79,7 +80,7 @@ Node friendRow(const StatePtr& state, const Field<PublicUser>& user)
             })
         .child(el("span")
                    .cls("friend-row-text")
-                   .child(el("span").cls("friend-row-name").bindText([&user] { return user.get().displayName; }))
+                   .child(cutName("span", "friend-row-name", [&user] { return user.get().displayName; }))
                    .child(el("span").cls("friend-row-presence").bindText([status] { return presenceLabel(status()); })))
         .onClick([state, &user, dmChannel] {
             if (auto channel = untrack(dmChannel))
@@ -93,7 +94,7 @@ Node occupantList(const StatePtr& state, const std::string& channelId)
         [state, channelId] { return state->props.voice.occupants ? state->props.voice.occupants(channelId) : std::vector<std::string> {}; },
         [](const std::string& userId) { return userId; },
         [state](const std::string& userId) -> Node {
-            return el("div").cls("voice-occupant").bindText([state, userId] {
+            return cutName("div", "voice-occupant", [state, userId] {
                 return resolveDisplayName(userId, state->session.user.get(), state->social.friends.get(), state->social.spaces.get());
             });
         });
@@ -120,7 +121,7 @@ Node channelRow(const StatePtr& state, const Field<ChannelEntry>& entry)
                             .cls("channel-tile")
                             .bindStyle("background-color", [&entry] { return colorValue(channelTileColour(entry.get().index)); })
                             .child(voice ? speakerIcon(12) : hashIcon(12)))
-                 .child(el("span").cls("channel-row-name").bindText([&entry] { return entry.get().channel.name; }));
+                 .child(cutName("span", "channel-row-name", [&entry] { return entry.get().channel.name; }));
     if (voice) {
         row.show([occupantCount] { return occupantCount() > 0; }, [occupantCount] {
             return Node(el("span").cls("channel-row-count").bindText([occupantCount] { return std::to_string(occupantCount()); }));
@@ -142,7 +143,7 @@ Node spaceBlock(const StatePtr& state, const Field<Space>& space)
         .cls("space-block")
         .child(el("div")
                    .cls("space-header")
-                   .child(el("span").cls("space-name").bindText([&space] { return space.get().name; }))
+                   .child(cutName("span", "space-name", [&space] { return space.get().name; }))
                    .child(el("div")
                               .cls("space-actions")
                               .child(inviteButton(state->social, spaceId))

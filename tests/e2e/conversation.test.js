@@ -254,6 +254,20 @@ describe('conversation', () => {
 
     await failed.getByText('Удалить', { exact: true }).click();
     await failed.waitFor({ state: 'detached', timeout: TIMEOUT });
+
+    // A failed sticker's frame fits the sticker and its time; the actions wrap below.
+    await serviceControl('/next-ack', { userId: anna.id, mode: 'withhold' });
+    await a.stickerButton.click();
+    await anna.page.getByTitle('Ура!', { exact: true }).click();
+    const sticker = anna.page.locator('.message-body.is-sticker.is-failed');
+    await sticker.waitFor({ timeout: ACK_LIMIT + TIMEOUT });
+    await waitUntil(() => sticker.locator('img').evaluate((img) => img.complete && img.naturalWidth > 0), 'the sticker loaded');
+    const frame = await sticker.boundingBox();
+    const picture = await sticker.locator('img').boundingBox();
+    assert.ok(frame.width - picture.width < 80, `a frame ${frame.width} px wide around a sticker of ${picture.width} px`);
+    await screenshot(anna.page, 'conversation-failed-sticker');
+    await sticker.getByText('Удалить', { exact: true }).click();
+    await sticker.waitFor({ state: 'detached', timeout: TIMEOUT });
   });
 
   it('comes back by itself after the service restarts and keeps the whole history in order', async () => {
@@ -269,8 +283,9 @@ describe('conversation', () => {
     await sendUntilConfirmed(boris.page, b, 'И обратно');
     await a.bubble('И обратно').waitFor({ timeout: TIMEOUT });
 
-    // A reload shows the whole history in order, each message once. ("Это удалим" reached the
-    // service before its acknowledgement was held back: only the sender's page let it go.)
+    // A reload shows the whole history in order, each message once. ("Это удалим" and "Не дойдёт"
+    // reached the service before their acknowledgements were held back: only the sender's page let
+    // them go.)
     const sent = await listedTexts(anna.page);
     let seen;
     for (const who of [boris, anna]) {
@@ -282,7 +297,7 @@ describe('conversation', () => {
       if (seen) assert.deepEqual(listed, seen);
       seen = listed;
     }
-    assert.deepEqual(seen.filter((t) => t !== 'Это удалим'), sent);
+    assert.deepEqual(seen.filter((t) => !['Это удалим', 'Не дойдёт'].includes(t)), sent);
     assert.equal(seen.filter((t) => t === 'Первая попытка').length, 1);
     for (const who of [anna, boris]) assert.deepEqual(pageProblems(who), []);
   });

@@ -270,6 +270,15 @@ describe('conversation', () => {
     await sticker.waitFor({ state: 'detached', timeout: TIMEOUT });
   });
 
+  it('shows a friend\'s new name at once, in the sidebar and the open conversation', async () => {
+    await apiAs(boris.token, 'PATCH', '/users/me', { displayName: 'Борис Петров' });
+    await anna.page.locator('.header-name', { hasText: 'Борис Петров' }).waitFor({ timeout: TIMEOUT });
+    await anna.page.locator('.friend-row-name', { hasText: 'Борис Петров' }).waitFor({ timeout: TIMEOUT });
+    assert.equal(await anna.page.locator('.friend-row-name').getAttribute('title'), 'Борис Петров');
+    await apiAs(boris.token, 'PATCH', '/users/me', { displayName: 'Борис' });
+    await anna.page.locator('.header-name', { hasText: /^Борис$/ }).waitFor({ timeout: TIMEOUT });
+  });
+
   it('comes back by itself after the service restarts and keeps the whole history in order', async () => {
     const a = conversation(anna.page);
     const b = conversation(boris.page);

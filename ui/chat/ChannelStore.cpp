@@ -255,6 +255,20 @@ void ChannelStore::applyIncoming(const std::vector<Message>& incoming)
         messages.set(heldTail(std::move(next)));
 }
 
+void ChannelStore::applyAuthor(const PublicUser& author)
+{
+    std::vector<ChatMessage> next = messages.peek();
+    bool changed = false;
+    for (ChatMessage& message : next) {
+        if (message.authorId == author.id && message.author != author) {
+            message.author = author;
+            changed = true;
+        }
+    }
+    if (changed)
+        messages.set(std::move(next));
+}
+
 void ChannelStore::applyDeleted(const std::string& messageId)
 {
     std::vector<ChatMessage> next = messages.peek();

@@ -70,6 +70,8 @@ public:
     void applyIncoming(const Message& message);
     // As many in one change, in their order; costs one pass over the list however many come.
     void applyIncoming(const std::vector<Message>& incoming);
+    // "user:updated": the listed messages of that author carry the new record.
+    void applyAuthor(const PublicUser& author);
     // "message:deleted": removed wherever it is listed.
     void applyDeleted(const std::string& messageId);
     // "typing:update": a true flag falls back to false after typingExpiryMs without a newer update.

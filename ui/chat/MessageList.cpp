@@ -205,7 +205,7 @@ Node messageList(ChannelStore& channels, SessionStore& session)
         endScroll->atEnd = true;
         drawOlderNearTop(listNode, channels, *window);
     };
-    effect([&channels, endScroll, scrollToEnd, marker] {
+    effect([&channels, endScroll, scrollToEnd, marker, listNode] {
         const std::vector<ChatMessage>& all = channels.messages.get();
         std::size_t count = all.size();
         std::string last = all.empty() ? std::string() : rowKey(all.back());
@@ -216,10 +216,13 @@ Node messageList(ChannelStore& channels, SessionStore& session)
         bool lastChanged = lastMessage != endScroll->lastMessage;
         endScroll->lastMessage = std::move(lastMessage);
         if (count == endScroll->scrolledCount && last == endScroll->scrolledLast) {
-            // The same rows; the last one may have grown. Kept at the end by a jump: a glide
-            // would show the row slide up for a change the reader did not make.
+            // The same rows; the last one may have grown past the end. Brought back by a jump: a
+            // glide would show the row slide up for a change the reader did not make.
             if (lastChanged && endScroll->atEnd && !loading)
-                dom::document().beforeNextPaint([marker] { marker.scrollIntoView(false); });
+                dom::document().beforeNextPaint([marker, listNode] {
+                    if (!isAtEnd(listNode))
+                        marker.scrollIntoView(false);
+                });
             return;
         }
         endScroll->scrolledCount = count;

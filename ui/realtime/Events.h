@@ -40,6 +40,8 @@ inline constexpr const char* friendRequestNew = "friend:request:new";
 inline constexpr const char* friendAccepted = "friend:accepted";
 inline constexpr const char* friendRemoved = "friend:removed";
 inline constexpr const char* spaceUpdated = "space:updated";
+// A user's public record changed (a name, a status): the record itself.
+inline constexpr const char* userUpdated = "user:updated";
 }
 
 // {"channelId"}: the payload of channel:join/leave, typing:start/stop, voice:join/leave,

@@ -23,6 +23,20 @@ nlohmann::json registrationBody(const RegistrationPayload& payload)
     return body;
 }
 
+void SessionStore::applyPublicRecord(const PublicUser& record)
+{
+    std::optional<User> current = user.peek();
+    if (!current || current->id != record.id)
+        return;
+    User next = *current;
+    next.username = record.username;
+    next.displayName = record.displayName;
+    next.avatarUrl = record.avatarUrl;
+    next.statusText = record.statusText;
+    if (next != *current)
+        user.set(std::move(next));
+}
+
 Future<bool> SessionStore::registerAccount(RegistrationPayload payload)
 {
     return signIn("/auth/register", registrationBody(payload));

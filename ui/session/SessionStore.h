@@ -57,6 +57,9 @@ public:
     Future<Done> restore();
     // The profile editor's new user record.
     void setUser(User value) { user.set(std::move(value)); }
+    // The signed-in user's public record changed elsewhere (the profile edited on another
+    // computer): the fields it holds follow; the e-mail address stays.
+    void applyPublicRecord(const PublicUser& record);
     void clearError() { error.set(std::nullopt); }
 
 private:

@@ -75,11 +75,28 @@ std::optional<std::string> callChannel()
     return std::nullopt;
 }
 
+// The open conversation's peer in the latest record the lists hold: a name or status changed
+// since the conversation was opened shows in its header at once.
+std::optional<PublicUser> currentPeer(const ShellState& state)
+{
+    std::optional<PublicUser> peer = state.peer.get();
+    if (!peer)
+        return peer;
+    for (const PublicUser& user : socialStore().friends.get())
+        if (user.id == peer->id)
+            return user;
+    for (const Space& space : socialStore().spaces.get())
+        for (const PublicUser& member : space.members)
+            if (member.id == peer->id)
+                return member;
+    return peer;
+}
+
 // What the conversation view shows beside the channel store's own fields.
 ConversationInputs conversationInputs(ShellState& state)
 {
     ConversationInputs inputs;
-    inputs.peer = [&state] { return state.peer.get(); };
+    inputs.peer = [&state] { return currentPeer(state); };
     inputs.channelName = [&state] { return state.channelName.get(); };
     inputs.presenceOf = [](const std::string& userId) {
         const auto& presence = socialStore().presence.get();
@@ -96,7 +113,7 @@ ConversationInputs conversationInputs(ShellState& state)
         if (!channel)
             return;
         std::string name = "Голосовой";
-        if (auto peer = state.peer.peek())
+        if (auto peer = untrack([&state] { return currentPeer(state); }))
             name = peer->displayName;
         else if (const Space* space = openSpace(socialStore().spaces.peek(), channelStore().channelId.peek()))
             name = space->name;

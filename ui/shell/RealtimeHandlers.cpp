@@ -43,6 +43,16 @@ std::optional<std::string> textMember(const nlohmann::json& payload, const char*
     return member->get<std::string>();
 }
 
+// A user's new public record in the lists and the open conversation's authors. (The signed-in
+// user's own record, edited on another computer, is the shell's: see RootShell.)
+void applyUserRecord(const PublicUser& record)
+{
+    batch([&] {
+        socialStore().applyUser(record);
+        channelStore().applyAuthor(record);
+    });
+}
+
 void applyPresence(const nlohmann::json& payload)
 {
     auto userId = textMember(payload, "userId");
@@ -87,6 +97,7 @@ std::vector<RealtimeHandler> realtimeHandlers()
         { events::friendAccepted, reloadSocial },
         { events::friendRemoved, reloadSocial },
         { events::spaceUpdated, reloadSocial },
+        { events::userUpdated, decoded<PublicUser>(applyUserRecord) },
         { "connect", reloadSocial },
     };
 }

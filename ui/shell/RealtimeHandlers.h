@@ -19,7 +19,8 @@ struct RealtimeHandler {
 // the open channel), "message:new", "message:updated", "message:deleted", "presence:update",
 // "typing:update", "call:incoming", "call:cancelled", "call:declined", "voice:snapshot",
 // "voice:participants", "connect" (announce the voice room again), "friend:request:new",
-// "friend:accepted", "friend:removed", "space:updated", "connect" (reload the social data). Each
+// "friend:accepted", "friend:removed", "space:updated", "user:updated", "connect" (reload the
+// social data). Each
 // row lands together with the store it calls (channel, social, call, voice); rows whose store is not
 // part of the program yet are absent.
 std::vector<RealtimeHandler> realtimeHandlers();

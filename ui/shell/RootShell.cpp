@@ -1,5 +1,7 @@
 #include "shell/RootShell.h"
 
+#include "api/ApiClient.h"
+#include "realtime/Events.h"
 #include "session/SignInScreen.h"
 #include "shell/MainLayout.h"
 #include "update/UpdateBanner.h"
@@ -24,6 +26,11 @@ RootShell::RootShell(const dom::Node& parent, SessionStore& session, Preferences
 {
     // The open conversation's peer and name belong to the user who opened it: nothing of them
     // stays for the next person who signs in at this computer.
+    // The user's own record, edited on another computer, shows here too.
+    m_options.wiring.handlers.push_back({ events::userUpdated, [this](const nlohmann::json& payload) {
+        if (ApiResult<PublicUser> record = decode<PublicUser>(payload); record.ok())
+            m_session.applyPublicRecord(record.value());
+    } });
     m_options.wiring.atEnd.push_back([this] {
         batch([this] {
             m_state.peer.set(std::nullopt);

@@ -66,6 +66,46 @@ Future<ApiResult<Done>> SocialStore::load()
     co_return Done {};
 }
 
+namespace {
+
+// Replaces every record of `user` in `people` (by id); says whether any changed.
+template<class Record, class UserOf>
+bool replaceUser(std::vector<Record>& people, const PublicUser& user, UserOf userOf)
+{
+    bool changed = false;
+    for (Record& record : people) {
+        PublicUser& held = userOf(record);
+        if (held.id == user.id && held != user) {
+            held = user;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+PublicUser& itself(PublicUser& user) { return user; }
+PublicUser& requester(FriendRequest& request) { return request.user; }
+
+}
+
+void SocialStore::applyUser(const PublicUser& user)
+{
+    batch([&] {
+        if (auto next = friends.peek(); replaceUser(next, user, itself))
+            friends.set(std::move(next));
+        if (auto next = incoming.peek(); replaceUser(next, user, requester))
+            incoming.set(std::move(next));
+        if (auto next = outgoing.peek(); replaceUser(next, user, requester))
+            outgoing.set(std::move(next));
+        auto next = spaces.peek();
+        bool changed = false;
+        for (Space& space : next)
+            changed = replaceUser(space.members, user, itself) || changed;
+        if (changed)
+            spaces.set(std::move(next));
+    });
+}
+
 Future<Done> SocialStore::sendRequest(std::string username)
 {
     if (sendingRequest.peek())

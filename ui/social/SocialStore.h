@@ -47,6 +47,10 @@ public:
     // The lists have been read once this period: until then empty lists say nothing yet.
     Field<bool> loaded { false };
 
+    // "user:updated": a friend's or a co-member's public record changed; every list holding that
+    // user shows the new record, in one change.
+    void applyUser(const PublicUser& user);
+
     // Fetches friends, requests and spaces at once and replaces the four lists in one change.
     // When any read fails, fails with that failure and changes nothing.
     Future<ApiResult<Done>> load();

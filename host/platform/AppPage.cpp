@@ -4,10 +4,16 @@
 #include "bridge/AppOrigin.h"
 #include "bridge/ExternalOpener.h"
 
+#include <QWebEngineSettings>
+
 namespace tovik::platform {
 
 AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
 {
+    // The interface copies invite codes with navigator.clipboard.writeText. Its scripts may write
+    // the clipboard but never read it: pasting stays with the person (Ctrl+V, the context menu).
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         if (!url.isEmpty() && !bridge::isAppDocument(url.toString(QUrl::FullyEncoded).toStdString()))
             loadApp();

@@ -88,6 +88,26 @@ class RunningProgram {
     return { id, width: Number(width), height: Number(height), minWidth: min && Number(min[1]), minHeight: min && Number(min[2]) };
   }
 
+  // Real input on the X display, as a person gives it: the pointer at the centre of the element
+  // the selector finds (the view fills the window, whose coordinates are the page's), and keys
+  // (xdotool key names) to the focused window.
+  async clickOn(selector, { button = 1 } = {}) {
+    const point = await this.page.evaluate((selector) => {
+      const element = document.querySelector(selector);
+      if (!element) return null;
+      const box = element.getBoundingClientRect();
+      return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];
+    }, selector);
+    if (!point) throw new Error(`nothing matches ${selector}`);
+    const { id } = this.xWindow();
+    execFileSync('xdotool', ['windowfocus', '--sync', id, 'mousemove', '--window', id, String(point[0]), String(point[1]),
+      'click', String(button)]);
+  }
+
+  pressKeys(...keys) {
+    execFileSync('xdotool', ['windowfocus', '--sync', this.xWindow().id, 'key', '--clearmodifiers', ...keys]);
+  }
+
   // Ends the program the way the session manager does, and waits until it has written its profile.
   async stop() {
     if (this.page) this.page.close();
@@ -98,4 +118,13 @@ class RunningProgram {
   }
 }
 
-module.exports = { RunningProgram, APP_ORIGIN, waitFor, sleep };
+// The text on the X clipboard, or null while nobody holds it.
+function clipboardText() {
+  try {
+    return execFileSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8', timeout: 5000 });
+  } catch {
+    return null;
+  }
+}
+
+module.exports = { RunningProgram, APP_ORIGIN, clipboardText, waitFor, sleep };

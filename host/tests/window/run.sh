@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the window tests: the real program under Xvfb on a free display, with a private keyring,
-# driven over the DevTools Protocol. Usage: run.sh <path to tovik>
+# driven over the DevTools Protocol; the signed-in tests start the reference service too.
+# Usage: run.sh <path to tovik>
 set -euo pipefail
 program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,4 +23,4 @@ display=":$(head -n1 "$scratch/display")"
 "$here/../with-keyring.sh" env DISPLAY="$display" TOVIK_PROGRAM="$program" \
   TOVIK_RECORD_BROWSER="$here/record-browser.sh" TOVIK_OPENED_LOG="$scratch/opened" \
   TOVIK_UI_DIST="${TOVIK_UI_DIST:-$root/build/wasm/dist}" NODE_PATH="$root/node_modules" \
-  node --experimental-websocket --test --test-concurrency=1 "$here/window.test.js"
+  node --experimental-websocket --test --test-concurrency=1 "$here"/*.test.js

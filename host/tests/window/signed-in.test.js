@@ -1,0 +1,58 @@
+// The real program signed in against the reference service, given real pointer clicks and keys on
+// the X display: what the desktop adds around the interface.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { RunningProgram, APP_ORIGIN, clipboardText, waitFor } = require('./program.js');
+const { startService, registeredUser, apiAs } = require('../../../tests/e2e/harness');
+
+let service;
+let program;
+test.before(async () => {
+  service = await startService();
+  const user = await registeredUser('desk');
+  await apiAs(user.token, 'POST', '/spaces', { name: 'Клуб' });
+  const { refreshToken } = await apiAs(null, 'POST', '/auth/login', { identifier: user.username, password: user.password });
+
+  // Signed in as after an earlier session: the token in the keyring, the interface started afresh.
+  program = await RunningProgram.start();
+  assert.deepEqual(await program.invoke('save_refresh_token', { token: refreshToken }), { ok: true, value: 'null' });
+  await program.page.send('Page.navigate', { url: `${APP_ORIGIN}/` });
+  await waitFor('the space in the sidebar', () => program.page.evaluate(
+    () => [...document.querySelectorAll('.space-block')].some((b) => b.textContent.includes('Клуб') && b.querySelector('.invite-button'))));
+});
+test.after(async () => {
+  if (program) {
+    // The next suite's program starts signed out.
+    await program.invoke('clear_refresh_token', {});
+    await program.stop();
+  }
+  if (service) await service.stop();
+});
+
+test('the invite button puts the code on the system clipboard, and scripts cannot read the clipboard', async () => {
+  const invite = '.space-block .invite-button';
+  const label = () => program.page.evaluate((s) => document.querySelector(`${s} .invite-button-label`).textContent, invite);
+  // The first press makes the code, the second copies it.
+  await program.clickOn(invite);
+  const code = await waitFor('the code on the button', async () => {
+    const text = await label();
+    return text !== 'Пригласить' && text;
+  });
+  await program.clickOn(invite);
+  await waitFor('the check mark', () => program.page.evaluate((s) => document.querySelector(s).classList.contains('is-copied'), invite));
+  assert.equal(clipboardText(), code);
+
+  // The code is on the clipboard now: a read that got through would return it.
+  const reads = await program.page.evaluate(async () => {
+    const readText = await navigator.clipboard.readText().then((text) => `read ${text}`, (error) => error.name);
+    const field = document.body.appendChild(document.createElement('textarea'));
+    field.focus();
+    const pasted = document.execCommand('paste');
+    const { value } = field;
+    field.remove();
+    return { focused: document.hasFocus(), readText, pasted, value };
+  });
+  assert.deepEqual(reads, { focused: true, readText: 'NotAllowedError', pasted: false, value: '' });
+  assert.equal(clipboardText(), code);
+});

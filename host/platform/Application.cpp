@@ -4,6 +4,7 @@
 #include "bridge/AppOrigin.h"
 #include "bridge/ResourceCommands.h"
 #include "platform/AppPage.h"
+#include "platform/AppView.h"
 #include "credentials/RefreshTokenBridge.h"
 #include "platform/AssetServer.h"
 #include "platform/BridgeObject.h"
@@ -23,7 +24,6 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-#include <QWebEngineView>
 
 #include <QPointer>
 
@@ -177,7 +177,7 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
         BridgeObject bridgeObject(dispatcher, resources, fromView(configuration.window.label));
         channel.registerObject(QStringLiteral("tovikBridge"), &bridgeObject);
 
-        QWebEngineView view;
+        AppView view;
         auto* page = new AppPage(profile.get(), &view);
         view.setPage(page);
         page->setWebChannel(&channel, kBridgeWorld);

@@ -76,16 +76,19 @@ class RunningProgram {
     return ports[0];
   }
 
-  // The top-level X window of the program: its geometry and size hints.
+  // The top-level X window of the program: its place on the screen, its size and size hints.
   xWindow() {
+    // The largest of them: the program's menus carry its name too.
     const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
-    const line = tree.split('\n').find((l) => /"Tovik"/.test(l) && /\b\d{3,}x\d{3,}\+/.test(l));
+    const lines = tree.split('\n').filter((l) => /"Tovik"/.test(l) && /\b\d{3,}x\d{3,}\+/.test(l));
+    const area = (l) => l.match(/(\d+)x(\d+)\+/).slice(1).reduce((a, b) => a * b, 1);
+    const line = lines.sort((a, b) => area(b) - area(a))[0];
     if (!line) throw new Error('no window titled Tovik');
     const id = line.trim().split(/\s+/)[0];
-    const [, width, height] = line.match(/(\d+)x(\d+)\+/);
+    const [, width, height, x, y] = line.match(/(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/);
     const hints = execFileSync('xprop', ['-id', id, 'WM_NORMAL_HINTS'], { encoding: 'utf8' });
     const min = hints.match(/minimum size: (\d+) by (\d+)/);
-    return { id, width: Number(width), height: Number(height), minWidth: min && Number(min[1]), minHeight: min && Number(min[2]) };
+    return { id, x: Number(x), y: Number(y), width: Number(width), height: Number(height), minWidth: min && Number(min[1]), minHeight: min && Number(min[2]) };
   }
 
   // Real input on the X display, as a person gives it: the pointer at the centre of the element
@@ -106,6 +109,22 @@ class RunningProgram {
 
   pressKeys(...keys) {
     execFileSync('xdotool', ['windowfocus', '--sync', this.xWindow().id, 'key', '--clearmodifiers', ...keys]);
+  }
+
+  // The pop-up windows on the screen now (menus): shown, and placed by the program itself rather
+  // than by a window manager.
+  popupMenus() {
+    const tree = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' });
+    return tree.split('\n').map((line) => /^\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/.exec(line)).filter(Boolean)
+      .map(([, id, width, height, x, y]) => ({ id, width: Number(width), height: Number(height), x: Number(x), y: Number(y) }))
+      .filter(({ id }) => {
+        try {
+          const info = execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' });
+          return /Map State: IsViewable/.test(info) && /Override Redirect State: yes/.test(info);
+        } catch {
+          return false;  // gone meanwhile
+        }
+      });
   }
 
   // Ends the program the way the session manager does, and waits until it has written its profile.

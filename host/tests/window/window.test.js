@@ -7,7 +7,7 @@ const path = require('node:path');
 const http = require('node:http');
 const net = require('node:net');
 const { execFileSync } = require('node:child_process');
-const { RunningProgram, APP_ORIGIN, waitFor, sleep } = require('./program.js');
+const { RunningProgram, APP_ORIGIN, clipboardText, waitFor, sleep } = require('./program.js');
 const { findCopies } = require('./memory.js');
 
 const dist = process.env.TOVIK_UI_DIST;
@@ -66,6 +66,46 @@ test('the window opens at 1180 x 760 and declares 940 x 600 as its minimum', asy
   assert.equal(resize.ok, false);
   assert.match(resize.value, /not allowed/);
   assert.equal(program.xWindow().width, 1180);
+});
+
+test('a right click shows the program\'s own edit menu in a text field and no menu elsewhere', async () => {
+  const field = 'input[placeholder="Email или имя пользователя"]';
+  await waitFor('the sign-in form', () => program.page.evaluate((f) => Boolean(document.querySelector(f)), field));
+  assert.deepEqual(program.popupMenus(), []);
+  await program.page.evaluate(() => {
+    window.contextMenus = [];
+    addEventListener('contextmenu', (event) => window.contextMenus.push(event.target.localName));
+  });
+
+  // The logo, where the engine's own menu would offer to save the picture.
+  await program.clickOn('.signin-brand-mark', { button: 3 });
+  await waitFor('the page to see the right click', () => program.page.evaluate(() => window.contextMenus.length === 1));
+  // A selection in the field, then a right click on it: had the first click opened a menu, this
+  // one would only close it.
+  const text = 'a-text-long-enough-to-fill-half-of-the-field';
+  await program.page.evaluate(({ field, text }) => {
+    const input = document.querySelector(field);
+    input.focus();
+    input.value = text;
+    input.select();
+  }, { field, text });
+  await program.clickOn(field, { button: 3 });
+  const menus = await waitFor('the menu', () => {
+    const shown = program.popupMenus();
+    return shown.length > 0 && shown;
+  });
+  assert.equal(menus.length, 1);
+  const main = program.xWindow();
+  const box = await program.page.evaluate((f) => document.querySelector(f).getBoundingClientRect().toJSON(), field);
+  assert.ok(menus[0].x - main.x >= box.left && menus[0].x - main.x <= box.right &&
+    menus[0].y - main.y >= box.top && menus[0].y - main.y <= box.bottom, `menu at ${JSON.stringify(menus[0])}, field at ${JSON.stringify(box)}`);
+
+  // Its first entry cuts the selection (the engine's own menu starts with undo, which has nothing to undo here).
+  program.pressKeys('Down', 'Return');
+  await waitFor('the text cut', () => program.page.evaluate((f) => document.querySelector(f).value === '', field));
+  assert.equal(clipboardText(), text);
+  await waitFor('the menu to close', () => program.popupMenus().length === 0);
+  assert.deepEqual(await program.page.evaluate(() => window.contextMenus), ['img', 'input']);
 });
 
 test('the page is the embedded interface, served at the app origin', async (t) => {

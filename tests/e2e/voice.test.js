@@ -6,9 +6,10 @@
 // address where nothing listens.
 
 const assert = require('node:assert/strict');
+const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const { io } = require('socket.io-client');
-const { startWorld, screenshot, serviceControl, apiAs, registeredUser, SERVICE_ORIGIN, portIsFree } = require('./harness');
+const { startWorld, screenshot, serviceControl, apiAs, registeredUser, SERVICE_ORIGIN, SCREENSHOTS, portIsFree } = require('./harness');
 const { openApp, expectMainLayout, login } = require('./signInPage');
 const { scriptedMediaRooms, recordedTones, declineNoticeTimes } = require('./scriptedMedia');
 
@@ -100,6 +101,29 @@ async function bothThemes(page, name) {
     await page.evaluate((dark) => document.documentElement.classList.toggle('dark', dark), theme === 'dark');
     await screenshot(page, `${name}-${theme}`);
   }
+}
+
+// Pictures in both themes of the whole window and, close up, of each named part of it.
+async function bothThemesWithParts(page, name, parts) {
+  for (const theme of ['dark', 'light']) {
+    await page.evaluate((dark) => document.documentElement.classList.toggle('dark', dark), theme === 'dark');
+    await screenshot(page, `${name}-${theme}`);
+    for (const [part, selector] of Object.entries(parts)) {
+      await page.locator(selector).first().screenshot({ path: path.join(SCREENSHOTS, `${name}-${part}-${theme}.png`), animations: 'disabled' });
+    }
+  }
+}
+
+// The computed colour of the element at `selector`, and the palette's danger colour in the theme now shown.
+async function colourAndDanger(page, selector) {
+  return page.evaluate((sel) => {
+    const probe = document.createElement('span');
+    probe.style.color = 'var(--danger)';
+    document.body.append(probe);
+    const danger = getComputedStyle(probe).color;
+    probe.remove();
+    return { colour: getComputedStyle(document.querySelector(sel)).color, danger };
+  }, selector);
 }
 
 describe('calls', () => {
@@ -268,6 +292,96 @@ describe('calls', () => {
     } finally {
       annaLink.close();
     }
+  });
+
+  it('tells a header call that cannot connect beside the call button, until put away there or in the panel', async () => {
+    const { anna, boris } = await friendsWithCallChannel();
+    await withBrowser(async (page) => {
+      // The real livekit-client adapter, against a media address where nothing listens.
+      await signedIn(page, anna);
+      await openConversationWith(page, boris);
+      const button = page.locator('.conversation-header .call-button');
+      const beside = page.locator('.conversation-header .call-error');
+      const panelError = page.locator('.voice-panel-error');
+      assert.equal(await beside.count(), 0);
+
+      await button.click();
+      await beside.waitFor({ timeout: 30000 });
+      assert.equal((await beside.textContent()).trim(), 'Ошибка подключения');
+      assert.equal((await panelError.textContent()).trim(), 'Ошибка подключения', 'the panel says the same');
+      assert.equal(await button.evaluate((b) => b.previousElementSibling?.classList.contains('call-error')), true,
+        'the error stands right beside the call button');
+      assert.equal(await beside.getAttribute('role'), 'alert');
+      assert.equal(await button.getAttribute('title'), 'Голосовой звонок', 'the button is ready to try again');
+      assert.equal(await button.isDisabled(), false);
+      for (const dark of [true, false]) {
+        await page.evaluate((on) => document.documentElement.classList.toggle('dark', on), dark);
+        const { colour, danger } = await colourAndDanger(page, '.call-error-text');
+        assert.equal(colour, danger, `the text is in the danger colour (${dark ? 'dark' : 'light'})`);
+      }
+      await bothThemesWithParts(page, 'call-error', { header: '.conversation-header', panel: '.voice-panel' });
+
+      // Put away beside the button: the panel's box goes with it, and the session is idle.
+      await beside.getByRole('button', { name: 'Закрыть', exact: true }).click();
+      await beside.waitFor({ state: 'detached' });
+      await page.locator('.voice-panel').waitFor({ state: 'detached' });
+
+      // Once more, put away in the panel this time.
+      await button.click();
+      await beside.waitFor({ timeout: 30000 });
+      await panelError.getByRole('button', { name: 'Закрыть', exact: true }).click();
+      await panelError.waitFor({ state: 'detached' });
+      await beside.waitFor({ state: 'detached' });
+      assert.equal(await page.getByText('Ошибка подключения', { exact: true }).count(), 0);
+    });
+  });
+
+  it('hangs up a header call while it connects: idle again, no error, the room left and the switch kept', async () => {
+    const { anna, boris } = await friendsWithCallChannel();
+    await withBrowser(async (page) => {
+      await signedIn(page, anna);
+      await openConversationWith(page, boris);
+      const button = page.locator('.conversation-header .call-button');
+      await page.evaluate(() => { window.tovikMediaScript.holdConnect = true; });
+
+      await button.click();
+      await page.locator('.call-button[title="Соединение..."][aria-label="Соединение..."]').waitFor({ timeout: TIMEOUT });
+      await page.getByText('Подключение...', { exact: true }).waitFor();
+      // The switch while connecting changes the preference and lists nobody.
+      await page.getByTitle('Выключить микрофон', { exact: true }).click();
+      await page.getByTitle('Включить микрофон', { exact: true }).waitFor();
+      assert.equal(await page.locator('.voice-participant').count(), 0, 'no nameless row');
+      assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('tovik-voice-prefs'))), { muted: true, deafened: false });
+      await bothThemesWithParts(page, 'call-connecting', { header: '.conversation-header', panel: '.voice-panel' });
+
+      await page.getByTitle('Отключиться', { exact: true }).click();
+      await page.locator('.voice-panel').waitFor({ state: 'detached' });
+      // The abandoned attempt settles only now (the scripted room then fails it, as the library does).
+      await page.waitForFunction(() => typeof window.tovikMediaScript.release === 'function');
+      await page.evaluate(() => window.tovikMediaScript.release());
+      await page.waitForTimeout(500);
+      assert.equal(await page.locator('.voice-panel').count(), 0);
+      assert.equal(await page.getByText('Ошибка подключения', { exact: true }).count(), 0);
+      assert.equal(await page.locator('.call-error').count(), 0);
+      assert.equal(await button.getAttribute('title'), 'Голосовой звонок');
+      const left = await page.evaluate(() => {
+        const r = window.tovikMediaRooms.rooms.at(-1);
+        return { disconnected: r.disconnected, connected: r.connected, microphoneEnabled: r.microphoneEnabled };
+      });
+      assert.deepEqual(left, { disconnected: true, connected: false, microphoneEnabled: false });
+
+      // The next press connects, with the microphone as it was switched while connecting.
+      await page.evaluate(() => { window.tovikMediaScript.holdConnect = false; });
+      await button.click();
+      await page.locator('.call-button[title="Вы в звонке"][aria-label="Вы в звонке"]').waitFor({ timeout: TIMEOUT });
+      const own = page.locator('.voice-participant', { hasText: anna.displayName });
+      await own.locator('.voice-participant-muted').waitFor({ timeout: TIMEOUT });
+      assert.equal(await page.locator('.voice-participant').count(), 1);
+      assert.equal(await page.evaluate(() => window.tovikMediaRooms.rooms.at(-1).microphoneEnabled), false);
+      await bothThemesWithParts(page, 'call-connected', { header: '.conversation-header', panel: '.voice-panel' });
+      await page.getByTitle('Отключиться', { exact: true }).click();
+      await page.locator('.voice-panel').waitFor({ state: 'detached' });
+    }, [scriptedMediaRooms]);
   });
 
   it('joins a space voice channel from the sidebar, which lists who sits there', async () => {

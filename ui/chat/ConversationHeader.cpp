@@ -43,19 +43,56 @@ Node peerTitle(ChannelStore& channels, const ConversationInputs& inputs, const P
                    })));
 }
 
+const char* callTitle(CallPhase phase)
+{
+    switch (phase) {
+    case CallPhase::Connecting:
+        return "Соединение...";
+    case CallPhase::InCall:
+        return "Вы в звонке";
+    case CallPhase::Idle:
+        break;
+    }
+    return "Голосовой звонок";
+}
+
 Node callButton(const CallControl& call)
 {
-    auto inCall = [call] { return call.inCall && call.inCall(); };
+    auto phase = [call] { return call.phase ? call.phase() : CallPhase::Idle; };
+    auto title = [phase]() -> std::optional<std::string> { return std::string(callTitle(phase())); };
     return headerButton("Голосовой звонок", phoneIcon(17))
         .cls("call-button")
-        .bindAttr("title", [inCall]() -> std::optional<std::string> { return inCall() ? "Вы в звонке" : "Голосовой звонок"; })
-        .bindAttr("aria-label", [inCall]() -> std::optional<std::string> { return inCall() ? "Вы в звонке" : "Голосовой звонок"; })
-        .bindClass("is-in-call", inCall)
+        .bindAttr("title", title)
+        .bindAttr("aria-label", title)
+        .bindClass("is-connecting", [phase] { return phase() == CallPhase::Connecting; })
+        .bindClass("is-in-call", [phase] { return phase() == CallPhase::InCall; })
         .bindDisabled([call] { return !call.available || !call.available(); })
         .onClick([call] {
             if (call.start)
                 call.start();
         });
+}
+
+// Beside the call button: why the join it started failed, until put away.
+Node callError(const CallControl& call)
+{
+    auto text = [call] { return call.error ? call.error().value_or(std::string()) : std::string(); };
+    return el("div")
+        .cls("call-error")
+        .attr("role", "alert")
+        .child(el("span").cls("call-error-icon").child(alertCircleIcon(14)))
+        // The whole text as the tooltip: the header leaves the line little room.
+        .child(el("span").cls("call-error-text").bindText(text).bindAttr("title", [text]() -> std::optional<std::string> { return text(); }))
+        .child(el("button")
+                   .cls("call-error-dismiss")
+                   .attr("type", "button")
+                   .attr("title", "Закрыть")
+                   .attr("aria-label", "Закрыть")
+                   .child(crossIcon(12))
+                   .onClick([call] {
+                       if (call.dismissError)
+                           call.dismissError();
+                   }));
 }
 
 }
@@ -79,6 +116,8 @@ dom::Node conversationHeader(ChannelStore& channels, const ConversationInputs& i
         .child(title)
         .child(el("div")
                    .cls("header-actions")
+                   .show([call = inputs.call] { return call.error && call.error().has_value(); },
+                       [call = inputs.call] { return callError(call); })
                    .child(callButton(inputs.call))
                    .child(headerButton("Видеозвонок — будет позже", videoCameraIcon(17)))
                    .child(headerButton("Демонстрация экрана — Фаза 4", screenShareIcon(17)))

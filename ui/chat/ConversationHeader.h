@@ -6,7 +6,8 @@
 
 namespace tovik {
 
-// The conversation's top row: who or what is open, and the call and placeholder buttons.
+// The conversation's top row: who or what is open, the call button (with why the join it
+// started failed, until put away) and the placeholder buttons.
 dom::Node conversationHeader(ChannelStore& channels, const ConversationInputs& inputs);
 
 }

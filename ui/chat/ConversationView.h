@@ -11,14 +11,25 @@
 
 namespace tovik {
 
+// Where the user stands in the open conversation's call.
+enum class CallPhase {
+    Idle,       // not in it: "Голосовой звонок"
+    Connecting, // its room is connecting (or reconnecting): "Соединение..."
+    InCall,     // connected: "Вы в звонке"
+};
+
 // The header's call button. Until a voice session hands these in, the button is drawn and disabled.
 struct CallControl {
     // There is a voice channel to call in the open space and the voice session is not connecting.
     std::function<bool()> available;
-    // The user is in that voice channel now ("Вы в звонке").
-    std::function<bool()> inCall;
+    std::function<CallPhase()> phase;
     // A press: join the call channel.
     std::function<void()> start;
+    // Why the join that this button started failed (the voice panel's text), shown beside the
+    // button; none otherwise.
+    std::function<std::optional<std::string>()> error;
+    // The error's close control: the error is put away (the voice panel's too).
+    std::function<void()> dismissError;
 };
 
 // What the root shell hands the conversation view besides the stores. Reading these inside the
@@ -34,7 +45,8 @@ struct ConversationInputs {
 };
 
 // The main area right of the sidebar: the hint while no channel is open; otherwise the header
-// (peer with presence or typing, or "#" and the channel name; the call and placeholder buttons),
+// (peer with presence or typing, or "#" and the channel name; the call button with its failure
+// beside it, and the placeholder buttons),
 // the message list scrolled to its end whenever the number of messages changes, and the composer
 // with its typing signals and the sticker picker. Build inside a view.
 dom::Node conversationView(ChannelStore& channels, SessionStore& session, ConversationInputs inputs);

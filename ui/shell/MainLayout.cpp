@@ -104,9 +104,20 @@ ConversationInputs conversationInputs(ShellState& state)
         return found == presence.end() ? std::string("OFFLINE") : found->second;
     };
     inputs.call.available = [] { return callChannel().has_value() && voiceSession().status.get() != VoiceStatus::Connecting; };
-    inputs.call.inCall = [] {
+    inputs.call.phase = [] {
         auto channel = callChannel();
-        return channel && voiceSession().channelId.get() == channel;
+        VoiceSession& voice = voiceSession();
+        if (!channel || voice.channelId.get() != channel)
+            return CallPhase::Idle;
+        switch (voice.status.get()) {
+        case VoiceStatus::Connected:
+            return CallPhase::InCall;
+        case VoiceStatus::Connecting:
+        case VoiceStatus::Reconnecting:
+            return CallPhase::Connecting;
+        default:
+            return CallPhase::Idle;
+        }
     };
     inputs.call.start = [&state] {
         auto channel = callChannel();
@@ -117,8 +128,20 @@ ConversationInputs conversationInputs(ShellState& state)
             name = peer->displayName;
         else if (const Space* space = openSpace(socialStore().spaces.peek(), channelStore().channelId.peek()))
             name = space->name;
-        voiceSession().join(*channel, name);
+        voiceSession().join(*channel, name, VoiceJoinOrigin::CallButton);
     };
+    // Only a join this button started, for this conversation's call, fails here; the voice panel
+    // tells of every failure.
+    inputs.call.error = []() -> std::optional<std::string> {
+        VoiceSession& voice = voiceSession();
+        if (voice.status.get() != VoiceStatus::Error)
+            return std::nullopt;
+        const std::optional<VoiceJoinRequest>& request = voice.joinRequest.get();
+        if (!request || request->origin != VoiceJoinOrigin::CallButton || request->channelId != callChannel())
+            return std::nullopt;
+        return voiceErrorText(voice.error.get());
+    };
+    inputs.call.dismissError = [] { voiceSession().dismissError(); };
     return inputs;
 }
 

@@ -54,11 +54,6 @@ dom::Node checkIcon(int size)
     return icon(size, { path("M20 6L9 17l-5-5") });
 }
 
-dom::Node crossIcon(int size)
-{
-    return icon(size, { path("M18 6L6 18M6 6l12 12") });
-}
-
 dom::Node copyIcon(int size)
 {
     return icon(size, { svg("rect").attr("x", "9").attr("y", "9").attr("width", "12").attr("height", "12").attr("rx", "2"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dom/Node.h"
+#include "look/LookIcons.h" // the close mark
 
 namespace tovik {
 
@@ -8,7 +9,6 @@ namespace tovik {
 dom::Node magnifierIcon(int size);
 dom::Node personPlusIcon(int size);
 dom::Node checkIcon(int size);
-dom::Node crossIcon(int size);
 dom::Node copyIcon(int size);    // two overlapping rectangles
 dom::Node hashIcon(int size);
 dom::Node speakerIcon(int size);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dom/Node.h"
+#include "look/LookIcons.h" // the close mark
 
 namespace tovik {
 

@@ -137,9 +137,18 @@ Node voicePanel(VoiceSession& voice)
         case PanelLook::None:
             return {};
         case PanelLook::Error:
-            return el("div").cls("voice-panel voice-panel-error").child(el("div").cls("voice-panel-error-text").bindText([&voice] {
-                return voiceErrorText(voice.error.get());
-            }));
+            // Until the user puts it away (or the next join or leave): then the session is idle.
+            return el("div")
+                .cls("voice-panel voice-panel-error")
+                .attr("role", "alert")
+                .child(el("div").cls("voice-panel-error-text").bindText([&voice] { return voiceErrorText(voice.error.get()); }))
+                .child(el("button")
+                           .cls("voice-panel-dismiss")
+                           .attr("type", "button")
+                           .attr("title", "Закрыть")
+                           .attr("aria-label", "Закрыть")
+                           .child(crossIcon(14))
+                           .onClick([&voice] { voice.dismissError(); }));
         case PanelLook::Room:
             return roomBox(voice);
         }

@@ -44,40 +44,49 @@ VoiceSession::VoiceSession()
     m_mutedBeforeDeafen = muted.peek();
 }
 
-Future<Done> VoiceSession::join(std::string id, std::string caption)
+Future<Done> VoiceSession::join(std::string id, std::string caption, VoiceJoinOrigin origin)
 {
     Promise<Done> done;
     Future<Done> previous = m_chain;
     m_chain = done.future();
-    runJoin(previous, std::move(id), std::move(caption), done);
+    runJoin(previous, VoiceJoinRequest { std::move(id), origin }, std::move(caption), m_leaves, done);
     return done.future();
 }
 
-Future<Done> VoiceSession::runJoin(Future<Done> previous, std::string id, std::string caption, Promise<Done> done)
+Future<Done> VoiceSession::runJoin(Future<Done> previous, VoiceJoinRequest request, std::string caption, std::uint64_t asked, Promise<Done> done)
 {
     co_await previous;
-    co_await joinSteps(std::move(id), std::move(caption));
+    // A leave after the request calls it off before its turn.
+    if (!calledOff(asked))
+        co_await joinSteps(std::move(request), std::move(caption), asked);
     done.resolve(Done {});
     co_return Done {};
 }
 
-Future<Done> VoiceSession::joinSteps(std::string id, std::string caption)
+Future<Done> VoiceSession::joinSteps(VoiceJoinRequest request, std::string caption, std::uint64_t asked)
 {
+    const std::string id = request.channelId;
     // Checked when this join's turn comes, not when it was asked for.
     if (channelId.peek() == id && status.peek() == VoiceStatus::Connected)
         co_return Done {};
 
-    co_await leave();
+    co_await leaveRoom();
+    // After every wait: a leave meanwhile has returned the session to idle and owns it now.
+    if (calledOff(asked))
+        co_return Done {};
     batch([&] {
         status.set(VoiceStatus::Connecting);
         channelId.set(id);
         channelName.set(caption);
         error.set(std::nullopt);
         micBlocked.set(false);
+        joinRequest.set(request);
     });
 
     nlohmann::json body = { { "channelId", id } };
     ApiResult<nlohmann::json> answer = co_await apiPost(std::string("/voice/token"), std::move(body));
+    if (calledOff(asked))
+        co_return Done {};
     if (!answer.ok()) {
         failJoin(nullptr, codeOf(answer.error()));
         co_return Done {};
@@ -91,6 +100,7 @@ Future<Done> VoiceSession::joinSteps(std::string id, std::string caption)
     // Current before connecting, so that a leave meanwhile reaches it.
     std::shared_ptr<MediaRoom> room = platform().mediaRooms.create(MediaRoomOptions { true, true });
     m_room = room;
+    m_roomReady = false;
     m_sinks.clear();
     std::weak_ptr<MediaRoom> weakRoom = room;
     room->setListener([this, weakRoom](const MediaRoomEvent& event) {
@@ -99,18 +109,29 @@ Future<Done> VoiceSession::joinSteps(std::string id, std::string caption)
     });
 
     MediaResult connected = co_await room->connect(grant.value().url, grant.value().token);
+    // The leave has disconnected this room already; a connect that still got through (or one
+    // that fails late because of that very disconnect) changes nothing now.
+    if (calledOff(asked)) {
+        abandonRoom(room, connected.ok());
+        co_return Done {};
+    }
     if (!connected.ok()) {
         const std::optional<int>& code = connected.error().code;
         failJoin(room, code ? VoiceErrorCode(*code) : VoiceErrorCode(std::string(connectFailed)));
         co_return Done {};
     }
-    // A leave while connecting has ended this room; nothing more belongs to it.
-    if (m_room != room)
+    // The media server ended this room while it connected: the session is idle already.
+    if (m_room != room) {
+        abandonRoom(room, true);
         co_return Done {};
+    }
 
-    MediaResult microphone = co_await room->setMicrophoneEnabled(!muted.peek());
-    if (m_room != room)
+    const bool wanted = !muted.peek();
+    MediaResult microphone = co_await room->setMicrophoneEnabled(wanted);
+    if (calledOff(asked) || m_room != room) {
+        abandonRoom(room, true);
         co_return Done {};
+    }
     if (!microphone.ok()) {
         // The stored preference keeps the user's choice; only this room runs muted.
         batch([&] {
@@ -118,6 +139,11 @@ Future<Done> VoiceSession::joinSteps(std::string id, std::string caption)
             muted.set(true);
         });
     }
+    m_roomReady = true;
+    // A switch pressed while the microphone was being switched only changed the preference: it
+    // holds from here on.
+    if (microphone.ok() && !muted.peek() != wanted)
+        room->setMicrophoneEnabled(!muted.peek());
 
     emitChannelEvent(events::voiceJoin, id);
     batch([&] {
@@ -125,6 +151,16 @@ Future<Done> VoiceSession::joinSteps(std::string id, std::string caption)
         rebuildParticipants();
     });
     co_return Done {};
+}
+
+void VoiceSession::abandonRoom(const std::shared_ptr<MediaRoom>& room, bool connected)
+{
+    if (m_room == room)
+        dropRoom();
+    // A room that got through after all is left again: nothing of it may stay on the media
+    // server, play or capture. Its events no longer reach the session.
+    if (connected)
+        room->disconnect();
 }
 
 void VoiceSession::failJoin(const std::shared_ptr<MediaRoom>& room, VoiceErrorCode code)
@@ -139,6 +175,14 @@ void VoiceSession::failJoin(const std::shared_ptr<MediaRoom>& room, VoiceErrorCo
 }
 
 Future<Done> VoiceSession::leave()
+{
+    // Every join asked for until now is called off.
+    ++m_leaves;
+    joinRequest.set(std::nullopt);
+    return leaveRoom();
+}
+
+Future<Done> VoiceSession::leaveRoom()
 {
     std::optional<std::string> remembered = channelId.peek();
     if (std::shared_ptr<MediaRoom> room = m_room) {
@@ -158,6 +202,18 @@ Future<Done> VoiceSession::leave()
     co_return Done {};
 }
 
+void VoiceSession::dismissError()
+{
+    if (status.peek() != VoiceStatus::Error)
+        return;
+    batch([&] {
+        status.set(VoiceStatus::Idle);
+        error.set(std::nullopt);
+        channelName.set(std::string());
+        joinRequest.set(std::nullopt);
+    });
+}
+
 Future<Done> VoiceSession::toggleMute()
 {
     bool newMuted = !muted.peek();
@@ -171,7 +227,8 @@ Future<Done> VoiceSession::toggleMute()
     });
     storePreferences(newMuted, newDeafened);
 
-    std::shared_ptr<MediaRoom> room = m_room;
+    // While a room connects only the preference changes: its join applies it.
+    std::shared_ptr<MediaRoom> room = m_roomReady ? m_room : nullptr;
     if (room && !micBlocked.peek())
         co_await room->setMicrophoneEnabled(!newMuted); // a failure changes nothing here
     if (room && m_room == room)
@@ -193,7 +250,7 @@ Future<Done> VoiceSession::toggleDeafen()
     });
     storePreferences(newMuted, newDeafened);
 
-    std::shared_ptr<MediaRoom> room = m_room;
+    std::shared_ptr<MediaRoom> room = m_roomReady ? m_room : nullptr;
     if (room && !micBlocked.peek())
         co_await room->setMicrophoneEnabled(!newMuted);
     if (room && m_room == room)
@@ -223,6 +280,12 @@ void VoiceSession::announceAfterReconnect()
 void VoiceSession::endPeriod()
 {
     leave();
+    // Why this user's last join failed is not the next person's business.
+    batch([&] {
+        error.set(std::nullopt);
+        micBlocked.set(false);
+        joinRequest.set(std::nullopt);
+    });
     setSnapshot({});
 }
 
@@ -274,12 +337,18 @@ void VoiceSession::onRoomEvent(const std::shared_ptr<MediaRoom>& room, const Med
 
 void VoiceSession::rebuildParticipants()
 {
-    if (!m_room)
+    // Until its room is up nobody is known for certain: the list stays as the join left it, empty.
+    if (!m_room || !m_roomReady)
         return;
     std::vector<VoiceParticipant> list;
+    // A participant without an identity is not one the media server has told of (the client
+    // reports the user so before the room is connected): no row.
     LocalMediaParticipant self = m_room->localParticipant();
-    list.push_back({ self.identity, self.name.empty() ? self.identity : self.name, self.speaking, !self.microphoneEnabled });
+    if (!self.identity.empty())
+        list.push_back({ self.identity, self.name.empty() ? self.identity : self.name, self.speaking, !self.microphoneEnabled });
     for (const RemoteMediaParticipant& other : m_room->remoteParticipants()) {
+        if (other.identity.empty())
+            continue;
         bool otherMuted = other.microphone && other.microphone->subscribed && other.microphone->muted;
         list.push_back({ other.identity, other.name.empty() ? other.identity : other.name, other.speaking, otherMuted });
     }
@@ -307,6 +376,7 @@ void VoiceSession::dropRoom()
         m_room->removeSink(sink);
     m_sinks.clear();
     m_room.reset();
+    m_roomReady = false;
 }
 
 VoiceSession& voiceSession()

@@ -5,6 +5,7 @@
 #include "platform/MediaRoom.h"
 #include "realtime/Events.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,18 @@ struct VoiceParticipant {
     bool operator==(const VoiceParticipant&) const = default;
 };
 
+// Where a join was asked for: the conversation header's call button wants to say itself why the
+// join it started failed; every other place leaves that to the voice panel.
+enum class VoiceJoinOrigin { Elsewhere, CallButton };
+
+// The join being made, or the last one made: which room, and where it was asked for.
+struct VoiceJoinRequest {
+    std::string channelId;
+    VoiceJoinOrigin origin { VoiceJoinOrigin::Elsewhere };
+
+    bool operator==(const VoiceJoinRequest&) const = default;
+};
+
 // The local storage key of the two switches, {"muted": bool, "deafened": bool}.
 inline constexpr const char* voicePrefsKey = "tovik-voice-prefs";
 
@@ -53,12 +66,22 @@ public:
     Field<bool> micBlocked { false };
     Field<std::optional<VoiceErrorCode>> error;
     Field<OccupancyMap> roomOccupants;
+    // Set when a join starts and kept when it fails (`channelId` is null then), so that the place
+    // that asked can tell its own failure; cleared by `leave`, `dismissError` and `endPeriod`.
+    Field<std::optional<VoiceJoinRequest>> joinRequest;
 
     // Joins the voice channel, leaving the current room first. Joins run strictly one after
     // another; this completes when it and every join requested before it have finished.
-    Future<Done> join(std::string channelId, std::string caption);
-    // Leaves the current room, if any, and returns to "idle".
+    Future<Done> join(std::string channelId, std::string caption, VoiceJoinOrigin origin = VoiceJoinOrigin::Elsewhere);
+    // Leaves the current room, if any, and returns to "idle". It also calls off every join asked
+    // for before it: one still waiting for its turn never runs, and one under way stops where it
+    // is, records no error, and disconnects its room even when that room connects afterwards.
     Future<Done> leave();
+    // After a failed join: the error is put away and the session is "idle" again.
+    void dismissError();
+    // Both switches always change and store the preference; the microphone itself is switched
+    // only in a room that has finished connecting (a join in progress applies the preference
+    // once its room is up).
     Future<Done> toggleMute();
     Future<Done> toggleDeafen();
     void setOccupants(const std::string& channelId, std::vector<std::string> userIds);
@@ -67,13 +90,19 @@ public:
     // After the realtime link reconnected: the service dropped the user's seat with the old
     // socket, so the room the user still sits in is announced again.
     void announceAfterReconnect();
-    // End of a signed-in period: leave the room (the microphone goes off) and forget who sat
-    // where. The switches stay: they belong to the computer, not to the user.
+    // End of a signed-in period: leave the room (the microphone goes off; a join under way is
+    // called off), forget who sat where and why the last join failed. The switches stay: they
+    // belong to the computer, not to the user.
     void endPeriod();
 
 private:
-    Future<Done> runJoin(Future<Done> previous, std::string channelId, std::string caption, Promise<Done> done);
-    Future<Done> joinSteps(std::string channelId, std::string caption);
+    Future<Done> runJoin(Future<Done> previous, VoiceJoinRequest request, std::string caption, std::uint64_t asked, Promise<Done> done);
+    Future<Done> joinSteps(VoiceJoinRequest request, std::string caption, std::uint64_t asked);
+    // The room itself, without calling off joins: the first step of every join.
+    Future<Done> leaveRoom();
+    // A leave came after the join that was asked for when `asked` leaves had been made.
+    bool calledOff(std::uint64_t asked) const { return m_leaves != asked; }
+    void abandonRoom(const std::shared_ptr<MediaRoom>& room, bool connected);
     void failJoin(const std::shared_ptr<MediaRoom>& room, VoiceErrorCode code);
     void onRoomEvent(const std::shared_ptr<MediaRoom>& room, const MediaRoomEvent& event);
     void rebuildParticipants();
@@ -82,6 +111,10 @@ private:
     void dropRoom();
 
     std::shared_ptr<MediaRoom> m_room;
+    // The current room has connected and its join has switched the microphone: from here on the
+    // switches reach the microphone and the participant list follows the room.
+    bool m_roomReady { false };
+    std::uint64_t m_leaves { 0 }; // leaves made so far; a join remembers the count it was asked at
     std::vector<AudioSinkId> m_sinks; // playback sinks of the current room's remote audio
     Future<Done> m_chain = Future<Done>::ready(Done {});
     bool m_mutedBeforeDeafen { false };

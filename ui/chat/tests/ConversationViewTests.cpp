@@ -1,6 +1,8 @@
 #include "chat/MessageList.h"
 #include "chat/tests/ViewFixture.h"
 
+#include <algorithm>
+
 namespace tovik {
 namespace {
 
@@ -69,19 +71,85 @@ TEST_F(ConversationViewTest, TheCallButtonIsDisabledUntilAVoiceSessionIsHandedIn
     view.reset();
 
     Field<bool> available { false };
-    Field<bool> inCall { false };
+    Field<CallPhase> phase { CallPhase::Idle };
     int presses = 0;
     ConversationInputs inputs;
-    inputs.call = { [&] { return available.get(); }, [&] { return inCall.get(); }, [&] { ++presses; } };
+    inputs.call.available = [&] { return available.get(); };
+    inputs.call.phase = [&] { return phase.get(); };
+    inputs.call.start = [&] { ++presses; };
     show(std::move(inputs));
     call = doc.getByTitle("Голосовой звонок");
     EXPECT_TRUE(MemoryDocument::isDisabled(call));
     available.set(true);
     doc.click(call);
     EXPECT_EQ(presses, 1);
-    inCall.set(true);
+    phase.set(CallPhase::InCall);
     EXPECT_EQ(MemoryDocument::attribute(call, "title"), "Вы в звонке");
+    EXPECT_EQ(MemoryDocument::attribute(call, "aria-label"), "Вы в звонке");
     EXPECT_TRUE(MemoryDocument::hasClass(call, "is-in-call"));
+}
+
+TEST_F(ConversationViewTest, TheCallButtonSaysItIsConnectingUntilTheRoomIsUp)
+{
+    Field<CallPhase> phase { CallPhase::Connecting };
+    ConversationInputs inputs;
+    inputs.call.available = [] { return false; };
+    inputs.call.phase = [&] { return phase.get(); };
+    show(std::move(inputs));
+    openAndLoad("c1");
+    Node call = doc.getByClass("call-button");
+    EXPECT_EQ(MemoryDocument::attribute(call, "title"), "Соединение...");
+    EXPECT_EQ(MemoryDocument::attribute(call, "aria-label"), "Соединение...");
+    EXPECT_TRUE(MemoryDocument::hasClass(call, "is-connecting"));
+    EXPECT_FALSE(MemoryDocument::hasClass(call, "is-in-call")) << "not in the online colour before it is so";
+
+    phase.set(CallPhase::InCall);
+    EXPECT_EQ(MemoryDocument::attribute(call, "title"), "Вы в звонке");
+    EXPECT_FALSE(MemoryDocument::hasClass(call, "is-connecting"));
+    EXPECT_TRUE(MemoryDocument::hasClass(call, "is-in-call"));
+
+    phase.set(CallPhase::Idle);
+    EXPECT_EQ(MemoryDocument::attribute(call, "title"), "Голосовой звонок");
+    EXPECT_FALSE(MemoryDocument::hasClass(call, "is-in-call"));
+}
+
+TEST_F(ConversationViewTest, AFailedCallStandsBesideTheCallButtonUntilPutAway)
+{
+    Field<std::optional<std::string>> error;
+    int dismissals = 0;
+    ConversationInputs inputs;
+    inputs.call.available = [] { return true; };
+    inputs.call.error = [&] { return error.get(); };
+    inputs.call.dismissError = [&] {
+        ++dismissals;
+        error.set(std::nullopt);
+    };
+    show(std::move(inputs));
+    openAndLoad("c1");
+    EXPECT_FALSE(doc.findByClass("call-error"));
+
+    error.set(std::string("Ошибка подключения"));
+    Node box = doc.getByClass("call-error");
+    EXPECT_EQ(MemoryDocument::textOf(box), "Ошибка подключения");
+    EXPECT_EQ(MemoryDocument::attribute(box, "role"), "alert");
+    EXPECT_EQ(MemoryDocument::attribute(doc.getByClass("call-error-text"), "title"), "Ошибка подключения");
+    // It stands right before the call button, in the header's actions: no element between them.
+    std::vector<Node> actions = MemoryDocument::children(doc.getByClass("header-actions"));
+    auto at = std::find(actions.begin(), actions.end(), box);
+    auto button = std::find(actions.begin(), actions.end(), doc.getByClass("call-button"));
+    ASSERT_NE(at, actions.end());
+    ASSERT_NE(button, actions.end());
+    ASSERT_LT(at, button);
+    for (auto between = at + 1; between != button; ++between)
+        EXPECT_EQ(MemoryDocument::tagName(*between), "") << "only the region's place mark";
+
+    Node close = doc.getByClass("call-error-dismiss");
+    EXPECT_EQ(MemoryDocument::attribute(close, "aria-label"), "Закрыть");
+    EXPECT_EQ(MemoryDocument::attribute(close, "title"), "Закрыть");
+    doc.click(close);
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_FALSE(doc.findByClass("call-error"));
+    EXPECT_TRUE(doc.findByClass("call-button"));
 }
 
 TEST_F(ConversationViewTest, TheListShowsLoadingThenEmptyThenBubblesAndScrollsOnlyWhenTheCountChanges)

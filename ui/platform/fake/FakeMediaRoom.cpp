@@ -36,7 +36,7 @@ Future<MediaResult> FakeMediaRoom::disconnect()
     if (disconnectFails)
         return Future<MediaResult>::ready(MediaError { std::nullopt, "disconnect failed" });
     // A connect in progress is abandoned, as the library does.
-    if (m_pendingConnect)
+    if (m_pendingConnect && disconnectSettlesConnect)
         finishConnect(MediaError { 1, "Client initiated disconnect" });
     bool wasConnected = connected;
     connected = false;

@@ -53,6 +53,11 @@ public:
     // Script: switching the microphone on is refused; disconnect reports a failure.
     bool microphoneRefused { false };
     bool disconnectFails { false };
+    // Script: a disconnect fails a connect in progress before it completes itself (true), or
+    // leaves that connect for the test to settle later with finishConnect, either way (false):
+    // the client library reports the abandoned attempt only after the disconnect has finished,
+    // and may even have got through.
+    bool disconnectSettlesConnect { true };
 
     std::string url;
     std::string token;

@@ -360,6 +360,171 @@ TEST_F(VoiceSessionTest, ALeaveWhileConnectingEndsThatJoin)
     EXPECT_EQ(sent(), std::vector<Sent> { voiceLeave("v1") });
 }
 
+TEST_F(VoiceSessionTest, ALeaveWhileTheGrantIsOnItsWayCallsTheJoinOff)
+{
+    openLink();
+    holdTokens = true;
+    Future<Done> join = voice().join("v1", "Голосовой");
+    ASSERT_EQ(voice().status.peek(), VoiceStatus::Connecting);
+    voice().leave();
+    EXPECT_EQ(voice().status.peek(), VoiceStatus::Idle);
+
+    // The grant comes after all: nothing is made of it.
+    ASSERT_TRUE(page.platform.http.respondNext(200, tokenBody));
+    EXPECT_TRUE(join.isReady());
+    EXPECT_TRUE(rooms().rooms.empty()) << "no room is made for a join called off";
+    EXPECT_EQ(voice().status.peek(), VoiceStatus::Idle);
+    EXPECT_EQ(voice().channelId.peek(), std::nullopt);
+    EXPECT_EQ(voice().error.peek(), std::nullopt);
+    EXPECT_EQ(sent(), std::vector<Sent> { voiceLeave("v1") }) << "no voice:join";
+}
+
+TEST_F(VoiceSessionTest, ALeaveWhileTheRoomConnectsEndsInIdleHoweverLateTheAttemptSettles)
+{
+    struct Case {
+        const char* name;
+        std::optional<MediaError> outcome; // how the abandoned attempt settles after the leave
+    };
+    const Case cases[] = {
+        { "fails late", MediaError { 1, "Client initiated disconnect" } },
+        { "gets through late", std::nullopt },
+    };
+    openLink();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rooms().script = [](FakeMediaRoom& room) {
+            room.holdConnect = true;
+            room.disconnectSettlesConnect = false;
+        };
+        Future<Done> join = voice().join("v1", "Голосовой");
+        auto room = rooms().last();
+        ASSERT_TRUE(room);
+        voice().leave();
+        EXPECT_EQ(voice().status.peek(), VoiceStatus::Idle);
+        EXPECT_EQ(room->disconnectCalls, 1);
+
+        room->finishConnect(c.outcome);
+        EXPECT_TRUE(join.isReady());
+        EXPECT_EQ(voice().status.peek(), VoiceStatus::Idle) << "not \"error\": the user left";
+        EXPECT_EQ(voice().error.peek(), std::nullopt);
+        EXPECT_EQ(voice().channelId.peek(), std::nullopt);
+        EXPECT_TRUE(voice().participants.peek().empty());
+        EXPECT_FALSE(room->connected) << "a room that got through is left again";
+        EXPECT_FALSE(room->local.microphoneEnabled);
+        EXPECT_EQ(room->microphoneCalls, std::vector<bool> {}) << "the abandoned room never captures";
+        // Nothing of it plays.
+        room->raise({ Kind::TrackSubscribed, { "TR_a", true } });
+        EXPECT_TRUE(room->liveSinks().empty());
+        room->changeState(MediaConnectionState::Connected);
+        EXPECT_EQ(voice().status.peek(), VoiceStatus::Idle);
+    }
+    EXPECT_EQ(sent(), (std::vector<Sent> { voiceLeave("v1"), voiceLeave("v1") })) << "no voice:join";
+
+    // The next join starts clean.
+    rooms().script = nullptr;
+    joinConnected("v2");
+    EXPECT_EQ(voice().error.peek(), std::nullopt);
+}
+
+TEST_F(VoiceSessionTest, ALeaveCallsOffAJoinStillWaitingForItsTurn)
+{
+    openLink();
+    rooms().script = [](FakeMediaRoom& room) { room.holdConnect = true; };
+    Future<Done> first = voice().join("v1", "Первый");
+    Future<Done> second = voice().join("v2", "Второй");
+    voice().leave();
+    EXPECT_TRUE(first.isReady());
+    EXPECT_TRUE(second.isReady());
+    EXPECT_EQ(rooms().rooms.size(), 1u) << "the second join never ran";
+    EXPECT_EQ(tokenRequests.size(), 1u);
+    EXPECT_EQ(voice().status.peek(), VoiceStatus::Idle);
+    EXPECT_EQ(voice().error.peek(), std::nullopt);
+
+    // A join asked for after the leave runs.
+    rooms().script = nullptr;
+    joinConnected("v3");
+    EXPECT_EQ(voice().channelId.peek(), "v3");
+}
+
+TEST_F(VoiceSessionTest, TheSwitchesWhileTheRoomConnectsOnlyChangeThePreferenceAppliedOnceConnected)
+{
+    storage().set(voicePrefsKey, prefs(false, false).dump());
+    rooms().script = [](FakeMediaRoom& room) {
+        room.holdConnect = true;
+        // The client knows nobody, the user included, before the room is connected.
+        room.local = { "", "", false, false };
+    };
+    voice().join("v1", "Голосовой");
+    auto room = rooms().last();
+    ASSERT_TRUE(room);
+
+    voice().toggleMute();
+    EXPECT_TRUE(voice().muted.peek());
+    EXPECT_EQ(storedPrefs(), prefs(true, false));
+    voice().toggleDeafen();
+    EXPECT_TRUE(voice().deafened.peek());
+    EXPECT_EQ(storedPrefs(), prefs(true, true));
+    voice().toggleDeafen();
+    EXPECT_EQ(storedPrefs(), prefs(true, false));
+    EXPECT_TRUE(voice().participants.peek().empty()) << "no row for a participant nobody knows yet";
+    EXPECT_EQ(room->microphoneCalls, std::vector<bool> {}) << "the microphone waits for the room";
+    room->raise(Kind::ParticipantConnected);
+    EXPECT_TRUE(voice().participants.peek().empty());
+
+    room->local = { "u-anna", "Анна", false, false };
+    room->remotes = { { "u-boris", "", false, std::nullopt } };
+    room->finishConnect();
+    EXPECT_EQ(voice().status.peek(), VoiceStatus::Connected);
+    EXPECT_EQ(room->microphoneCalls, std::vector<bool> { false }) << "the stored choice, applied once connected";
+    EXPECT_EQ(voice().participants.peek(), (std::vector<VoiceParticipant> {
+                                               { "u-anna", "Анна", false, true },
+                                               { "u-boris", "u-boris", false, false },
+                                           }));
+
+    // Connected, the switches reach the microphone again.
+    voice().toggleMute();
+    EXPECT_EQ(room->microphoneCalls, (std::vector<bool> { false, true }));
+    EXPECT_FALSE(voice().participants.peek()[0].muted);
+}
+
+TEST_F(VoiceSessionTest, AParticipantTheRoomReportsWithoutIdentityGetsNoRow)
+{
+    joinConnected("v1");
+    auto room = rooms().last();
+    room->remotes = { { "", "", false, std::nullopt }, { "u-vera", "Вера", false, std::nullopt } };
+    room->raise(Kind::ParticipantConnected);
+    EXPECT_EQ(voice().participants.peek(), (std::vector<VoiceParticipant> {
+                                               { "me", "Я", false, false },
+                                               { "u-vera", "Вера", false, false },
+                                           }));
+}
+
+TEST_F(VoiceSessionTest, AFailedJoinRemembersWhereItWasAskedForUntilDismissed)
+{
+    tokenStatus = 403;
+    tokenBody = R"({"code":"NOT_A_MEMBER"})";
+    voice().join("v1", "boris", VoiceJoinOrigin::CallButton);
+    ASSERT_EQ(voice().status.peek(), VoiceStatus::Error);
+    EXPECT_EQ(voice().joinRequest.peek(), (VoiceJoinRequest { "v1", VoiceJoinOrigin::CallButton }));
+
+    voice().dismissError();
+    EXPECT_EQ(voice().status.peek(), VoiceStatus::Idle);
+    EXPECT_EQ(voice().error.peek(), std::nullopt);
+    EXPECT_EQ(voice().joinRequest.peek(), std::nullopt);
+    EXPECT_EQ(voice().channelName.peek(), "");
+    EXPECT_TRUE(sent().empty());
+
+    // Other joins are asked for from elsewhere; outside "error" there is nothing to dismiss.
+    tokenStatus = 200;
+    tokenBody = R"({"url":"wss://media.example","token":"grant-1"})";
+    joinConnected("v2");
+    EXPECT_EQ(voice().joinRequest.peek(), (VoiceJoinRequest { "v2", VoiceJoinOrigin::Elsewhere }));
+    voice().dismissError();
+    EXPECT_EQ(voice().status.peek(), VoiceStatus::Connected);
+    voice().leave();
+    EXPECT_EQ(voice().joinRequest.peek(), std::nullopt);
+}
+
 TEST_F(VoiceSessionTest, AFailedLeaveInsideAJoinDoesNotStopLaterJoins)
 {
     openLink();
@@ -394,6 +559,45 @@ TEST_F(VoiceSessionTest, TheRoomIsAnnouncedAgainAfterTheLinkComesBackOnlyWhileIn
     rooms().last()->changeState(MediaConnectionState::Reconnecting);
     voice().announceAfterReconnect();
     EXPECT_EQ(sent(), (std::vector<Sent> { voiceJoin("v1"), voiceJoin("v1") }));
+}
+
+TEST_F(VoiceSessionTest, EndingASignedInPeriodCallsOffAJoinUnderWayAndForgetsAFailedOne)
+{
+    openLink();
+    // The grant is on its way when the period ends.
+    holdTokens = true;
+    voice().join("v1", "Голосовой");
+    voice().endPeriod();
+    ASSERT_TRUE(page.platform.http.respondNext(200, tokenBody));
+    EXPECT_TRUE(rooms().rooms.empty());
+    EXPECT_EQ(voice().status.peek(), VoiceStatus::Idle);
+    holdTokens = false;
+
+    // The room is connecting when the period ends, and gets through afterwards.
+    rooms().script = [](FakeMediaRoom& room) {
+        room.holdConnect = true;
+        room.disconnectSettlesConnect = false;
+    };
+    voice().join("v1", "Голосовой");
+    auto room = rooms().last();
+    voice().endPeriod();
+    room->finishConnect();
+    EXPECT_FALSE(room->connected);
+    EXPECT_FALSE(room->local.microphoneEnabled);
+    EXPECT_EQ(voice().status.peek(), VoiceStatus::Idle);
+    EXPECT_EQ(voice().error.peek(), std::nullopt);
+    EXPECT_EQ(sent(), (std::vector<Sent> { voiceLeave("v1"), voiceLeave("v1") }));
+
+    // The last join failed: the next person sees no trace of it.
+    rooms().script = nullptr;
+    tokenStatus = 403;
+    tokenBody = R"({"code":"NOT_A_MEMBER"})";
+    voice().join("v2", "boris", VoiceJoinOrigin::CallButton);
+    ASSERT_EQ(voice().status.peek(), VoiceStatus::Error);
+    voice().endPeriod();
+    EXPECT_EQ(voice().status.peek(), VoiceStatus::Idle);
+    EXPECT_EQ(voice().error.peek(), std::nullopt);
+    EXPECT_EQ(voice().joinRequest.peek(), std::nullopt);
 }
 
 TEST_F(VoiceSessionTest, EndingASignedInPeriodLeavesTheRoomAndForgetsOccupancyButKeepsTheSwitches)

@@ -66,6 +66,68 @@ TEST_F(VoicePanelTest, IdleDrawsNothingAndAFailedJoinShowsOnlyItsText)
     EXPECT_FALSE(doc().findByClass("voice-panel"));
 }
 
+TEST_F(VoicePanelTest, TheErrorBoxClosesWithItsCloseControlAndTheSessionIsIdleAgain)
+{
+    showPanel();
+    voice().join("v1", "Голосовой");
+    ASSERT_EQ(voice().status.peek(), VoiceStatus::Connected);
+    voice().leave();
+    rooms().script = [](FakeMediaRoom& room) { room.connectFailure = MediaError { 1, "could not establish signal connection" }; };
+    voice().join("v1", "Голосовой");
+    Node box = doc().getByClass("voice-panel-error");
+    EXPECT_EQ(MemoryDocument::textOf(box), "Ошибка подключения");
+    Node close = doc().getByTitle("Закрыть");
+    EXPECT_EQ(MemoryDocument::attribute(close, "aria-label"), "Закрыть");
+    EXPECT_EQ(MemoryDocument::parentOf(close), box);
+
+    doc().click(close);
+    EXPECT_FALSE(doc().findByClass("voice-panel"));
+    EXPECT_FALSE(doc().findByText("Ошибка подключения"));
+    EXPECT_EQ(voice().status.peek(), VoiceStatus::Idle);
+    EXPECT_EQ(voice().error.peek(), std::nullopt);
+}
+
+TEST_F(VoicePanelTest, LeavingWhileTheRoomConnectsClosesThePanelWithoutAnError)
+{
+    rooms().script = [](FakeMediaRoom& room) {
+        room.holdConnect = true;
+        room.disconnectSettlesConnect = false;
+    };
+    showPanel();
+    voice().join("v1", "boris");
+    ASSERT_TRUE(doc().findByText("Подключение..."));
+    doc().click(doc().getByTitle("Отключиться"));
+    EXPECT_FALSE(doc().findByClass("voice-panel"));
+
+    // The client reports the abandoned attempt only now.
+    rooms().last()->finishConnect(MediaError { 1, "Client initiated disconnect" });
+    EXPECT_FALSE(doc().findByClass("voice-panel"));
+    EXPECT_FALSE(doc().findByText("Ошибка подключения"));
+}
+
+TEST_F(VoicePanelTest, TheSwitchesWhileConnectingListNobody)
+{
+    rooms().script = [](FakeMediaRoom& room) {
+        room.holdConnect = true;
+        room.local = { "", "", false, false };
+    };
+    showPanel();
+    voice().join("v1", "boris");
+    doc().click(micButton());
+    EXPECT_EQ(label(micButton()), "Выкл");
+    doc().click(soundButton());
+    EXPECT_EQ(label(soundButton()), "Тихо");
+    EXPECT_TRUE(doc().allByClass("voice-participant").empty()) << "no nameless row";
+
+    auto room = rooms().last();
+    room->local = { "u-me", "Я", false, false };
+    room->finishConnect();
+    std::vector<Node> rows = doc().allByClass("voice-participant");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(MemoryDocument::textOf(rows[0]), "Я");
+    EXPECT_EQ(mutedIcons(rows[0]), 1) << "joined with the microphone off, as switched while connecting";
+}
+
 TEST_F(VoicePanelTest, ConnectingThenConnectedShowsTheStateTheCaptionAndWhoIsThere)
 {
     rooms().script = [](FakeMediaRoom& room) {

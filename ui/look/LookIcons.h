@@ -1,0 +1,11 @@
+#pragma once
+
+#include "dom/Node.h"
+
+namespace tovik {
+
+// Line icons that several areas draw alike (the close mark of dialogs, forms and notices), in the
+// current text colour at `size` CSS pixels.
+dom::Node crossIcon(int size); // an X
+
+}

@@ -3,7 +3,7 @@ const { test, before, after, beforeEach } = require('node:test');
 const assert = require('node:assert/strict');
 const { startService } = require('./support/service');
 const { freshPair, befriend, registerUser } = require('./support/people');
-const { connect, nextEvent, receivedOf, closeAll } = require('./support/sockets');
+const { connect, nextEvent, receivedOf, pause, closeAll } = require('./support/sockets');
 
 let svc;
 let anna;
@@ -39,6 +39,61 @@ test('the next acknowledgement can be delayed, withheld (the message is kept) or
 
   const history = (await svc.api('GET', `/api/channels/${dm.text.id}/messages`, { token: anna.token })).body;
   assert.deepEqual(history.map((m) => m.content), ['медленно', 'потеряется', 'снова можно']);
+});
+
+test('a dropped acknowledgement stores the message, tells the rest of the room, and a resend answers the stored copy', async () => {
+  const a = await connect(svc.base, anna.token);
+  const aElsewhere = await connect(svc.base, anna.token);
+  const b = await connect(svc.base, boris.token);
+  for (const s of [a, aElsewhere, b]) s.emit('channel:join', { channelId: dm.text.id });
+  await receivedOf(b, 'message:new', 100);
+  const payload = { channelId: dm.text.id, content: 'ответ потерялся', clientTempId: 'drop-1' };
+
+  await control('/next-ack', { mode: 'drop', username: 'anna' });
+  await assert.rejects(a.timeout(500).emitWithAck('message:send', payload));
+  const delivered = await nextEvent(b, 'message:new');
+  assert.equal(delivered.content, 'ответ потерялся');
+  assert.deepEqual(await nextEvent(aElsewhere, 'message:new'), delivered, 'the sender\'s other sockets hear of it');
+  assert.deepEqual(await receivedOf(a, 'message:new'), [], 'the sending socket hears nothing');
+
+  const resent = await a.emitWithAck('message:send', payload);
+  assert.deepEqual(resent.message, delivered);
+  assert.deepEqual(await receivedOf(b, 'message:new'), [], 'the resend is not delivered again');
+  const history = (await svc.api('GET', `/api/channels/${dm.text.id}/messages`, { token: anna.token })).body;
+  assert.deepEqual(history.map((m) => m.content), ['ответ потерялся']);
+});
+
+test('a held user\'s CONNECT waits, with the transport open, until let go; others connect meanwhile', async () => {
+  await control('/hold-connect', { username: 'anna', hold: true });
+  let connected = false;
+  const waiting = connect(svc.base, anna.token).then((socket) => { connected = true; return socket; });
+  const b = await connect(svc.base, boris.token);
+  await pause(300);
+  assert.equal(connected, false, 'no answer to the held CONNECT');
+  // Not counted online while held.
+  assert.deepEqual((await receivedOf(b, 'presence:update')).filter((p) => p.userId === anna.id), []);
+
+  // A client that gives up meanwhile leaves nothing behind when the hold ends.
+  const givenUp = connect(svc.base, anna.token);
+  givenUp.catch(() => {});
+  await pause(100);
+  closeAll();
+  const b2 = await connect(svc.base, boris.token);
+  const again = connect(svc.base, anna.token);
+  await pause(100);
+  assert.deepEqual((await control('/hold-connect', { username: 'anna', hold: false })).body, { ok: true });
+  const a = await again;
+  assert.equal(a.connected, true);
+  assert.deepEqual(await nextEvent(b2, 'presence:update', (p) => p.userId === anna.id), { userId: anna.id, status: 'ONLINE' });
+  waiting.catch(() => {});
+
+  // Reset lets go too; a bad body is refused.
+  await control('/hold-connect', { username: 'boris', hold: true });
+  const held = connect(svc.base, boris.token);
+  await pause(100);
+  await control('/reset');
+  assert.equal((await held).connected, true, 'answered once the reset let go');
+  assert.equal((await control('/hold-connect', { username: 'anna' })).status, 400);
 });
 
 test('the next request to a path is answered with the planned status, once', async () => {

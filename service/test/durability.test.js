@@ -6,12 +6,14 @@ const os = require('node:os');
 const path = require('node:path');
 const { startService } = require('./support/service');
 const { registerUser, befriend } = require('./support/people');
-const { connect, closeAll } = require('./support/sockets');
+const { connect, nextEvent, receivedOf, closeAll } = require('./support/sockets');
 
 const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tovik-data-'));
+const resendDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tovik-data-'));
 after(() => {
   closeAll();
   fs.rmSync(dataDir, { recursive: true, force: true });
+  fs.rmSync(resendDir, { recursive: true, force: true });
 });
 
 test('killing the process during a burst of sends loses no acknowledged message', async () => {
@@ -53,6 +55,42 @@ test('killing the process during a burst of sends loses no acknowledged message'
     const login = await second.api('POST', '/api/auth/login', { body: { identifier: 'boris', password: 'horse battery staple 9' } });
     assert.equal(login.status, 200);
   } finally {
+    await second.stop();
+  }
+});
+
+test('a resend with the same clientTempId after a restart answers the stored copy and is not delivered again', async () => {
+  const first = await startService({ dataDir: resendDir });
+  const anna = await registerUser(first, 'anna');
+  const boris = await registerUser(first, 'boris');
+  const dm = await befriend(first, anna, boris);
+  const payload = { channelId: dm.text.id, content: 'до перезапуска', clientTempId: '0b6f5f0e-8f1c-4d0e-9a55-3d2f7c1a9b42' };
+  const a = await connect(first.base, anna.token);
+  const stored = (await a.emitWithAck('message:send', payload)).message;
+  closeAll();
+  // Killed, as a crash would end it: only what is on disk counts.
+  first.proc.kill('SIGKILL');
+  await first.exited;
+
+  const second = await startService({ dataDir: resendDir });
+  try {
+    const b = await connect(second.base, boris.token);
+    b.emit('channel:join', { channelId: dm.text.id });
+    const again = await connect(second.base, anna.token);
+    again.emit('channel:join', { channelId: dm.text.id });
+    await receivedOf(b, 'message:new', 100);
+    assert.deepEqual((await again.emitWithAck('message:send', payload)).message, stored);
+    // A new message after it is delivered, so the resend would have been too.
+    const next = (await again.emitWithAck('message:send', { ...payload, content: 'после', clientTempId: 'next-1' })).message;
+    assert.deepEqual(await nextEvent(b, 'message:new'), next);
+    assert.deepEqual(await receivedOf(b, 'message:new'), []);
+    // The other author's same clientTempId is their own message.
+    const borisOwn = (await b.emitWithAck('message:send', { ...payload, content: 'моё' })).message;
+    assert.notEqual(borisOwn.id, stored.id);
+    const history = (await second.api('GET', `/api/channels/${dm.text.id}/messages`, { token: anna.token })).body;
+    assert.deepEqual(history.map((m) => m.content), ['до перезапуска', 'после', 'моё']);
+  } finally {
+    closeAll();
     await second.stop();
   }
 });

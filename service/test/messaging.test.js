@@ -70,6 +70,41 @@ test('a retry with the same clientTempId answers the first copy and is not deliv
   assert.equal(history.body.length, 1);
 });
 
+test('history after a message pages forward in order, bounded, and says when that message is not the channel\'s', async () => {
+  const a = await connect(svc.base, anna.token);
+  const sent = [];
+  for (let i = 1; i <= 7; i++) sent.push((await a.emitWithAck('message:send', { channelId: dm.text.id, content: `№${i}`, clientTempId: `p-${i}` })).message);
+  const page = async (query, token = anna.token) => svc.api('GET', `/api/channels/${dm.text.id}/messages?${query}`, { token });
+
+  // Pages of three after the first message, until a short one says the reader is caught up.
+  const read = [];
+  let after = sent[0].id;
+  for (;;) {
+    const answer = await page(`after=${encodeURIComponent(after)}&limit=3`);
+    assert.equal(answer.status, 200);
+    read.push(...answer.body);
+    if (answer.body.length < 3) break;
+    after = answer.body.at(-1).id;
+  }
+  assert.deepEqual(read, sent.slice(1), 'the same records as sent, oldest first, none twice');
+  assert.deepEqual((await page(`after=${sent[6].id}`)).body, [], 'after the latest: nothing');
+  assert.deepEqual((await page(`after=${sent[4].id}`)).body.map((m) => m.content), ['№6', '№7'], 'the default limit');
+  assert.equal((await page(`after=${sent[2].id}`, boris.token)).body.length, 4, 'either member may read');
+
+  // A message of another channel, or none at all, is not a place to read on from.
+  const space = (await svc.api('POST', '/api/spaces', { token: anna.token, body: { name: 'Своё' } })).body;
+  const elsewhere = (await a.emitWithAck('message:send', { channelId: space.channels[0].id, content: 'там' })).message;
+  for (const id of [elsewhere.id, 'no-such-message']) {
+    const answer = await page(`after=${id}`);
+    assert.deepEqual([answer.status, answer.body.code], [404, 'MESSAGE_NOT_FOUND'], id);
+  }
+  assert.deepEqual([(await page('after=')).status, (await page('after=x&limit=0')).status], [400, 400]);
+
+  // Members only, as for the history itself.
+  const vera = await registerUser(svc, 'vera');
+  assert.equal((await page(`after=${sent[0].id}`, vera.token)).status, 403);
+});
+
 test('refused sends are acknowledged with an error code and store nothing', async () => {
   const a = await connect(svc.base, anna.token);
   const space = (await svc.api('POST', '/api/spaces', { token: boris.token, body: { name: 'Чужое' } })).body;

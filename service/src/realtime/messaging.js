@@ -64,7 +64,11 @@ function registerMessaging(socket, { hub, store, controls }) {
     const { message, created } = store.messages.add({ ...fields, authorId: user.id });
     if (!plan) ack({ message });
     else if (plan.mode === 'delay') setTimeout(() => ack({ message }), plan.delayMs);
-    if (created) hub.io.to(channelRoom(message.channelId)).emit('message:new', message);
+    if (!created) return;
+    // "drop": what this socket would hear of it is lost on the way, the acknowledgement and the
+    // room's copy alike; everyone else hears of it as usual.
+    const room = plan?.mode === 'drop' ? socket.to(channelRoom(message.channelId)) : hub.io.to(channelRoom(message.channelId));
+    room.emit('message:new', message);
   });
 
   function relayTyping(payload, typing) {

@@ -32,7 +32,10 @@ function attachRealtime(httpServer, ctx) {
     const user = store.users.get(userId);
     if (!user) return next(authError('INVALID_TOKEN'));
     socket.data.user = user;
-    next();
+    // Test mode may keep a user's CONNECT waiting (socket.io drops a socket whose client left
+    // meanwhile).
+    if (ctx.controls) ctx.controls.whenConnectAllowed(user.id, () => next());
+    else next();
   });
 
   io.on('connection', (socket) => {

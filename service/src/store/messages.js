@@ -12,6 +12,11 @@ function createMessageStore(db) {
   const byClientTempId = db.prepare(`${SELECT_WITH_AUTHOR} WHERE m.author_id = ? AND m.client_temp_id = ?`);
   const latest = db.prepare(`SELECT * FROM (${SELECT_WITH_AUTHOR} WHERE m.channel_id = ?
     ORDER BY m.seq DESC LIMIT ?) ORDER BY seq`);
+  // The first `limit` messages of a channel after one of its messages, oldest first; none when
+  // that message is not one of the channel's.
+  const anchorSeq = db.prepare('SELECT seq FROM messages WHERE id = ? AND channel_id = ?');
+  const afterSeq = db.prepare(`${SELECT_WITH_AUTHOR} WHERE m.channel_id = ? AND m.seq > ?
+    ORDER BY m.seq LIMIT ?`);
   const insert = db.prepare(`INSERT INTO messages
     (id, channel_id, author_id, content, sticker_id, client_temp_id, created_at)
     VALUES (@id, @channelId, @authorId, @content, @stickerId, @clientTempId, @createdAt)`);
@@ -34,6 +39,12 @@ function createMessageStore(db) {
   return {
     add,
     history: (channelId, limit) => latest.all(channelId, limit).map(toMessage),
+    // What followed `afterId` in the channel, oldest first, at most `limit`; null when `afterId`
+    // names no message of that channel (never one, or gone).
+    after(channelId, afterId, limit) {
+      const anchor = anchorSeq.get(afterId, channelId);
+      return anchor ? afterSeq.all(channelId, anchor.seq, limit).map(toMessage) : null;
+    },
   };
 }
 

@@ -75,13 +75,19 @@ function register(router, ctx) {
 
   router.add('POST', '/next-ack', ({ body }) => {
     const { mode } = body;
-    if (!['delay', 'withhold', 'error'].includes(mode)) throw new ApiError(400, 'VALIDATION_FAILED', { field: 'mode' });
+    if (!['delay', 'withhold', 'drop', 'error'].includes(mode)) throw new ApiError(400, 'VALIDATION_FAILED', { field: 'mode' });
     controls.planAck({
       userId: optionalUserId(body),
       mode,
       delayMs: mode === 'delay' ? positiveInteger(body.delayMs, 'delayMs') : 0,
       error: mode === 'error' ? (typeof body.error === 'string' && body.error ? body.error : 'TEST_FAILURE') : null,
     });
+    return { ok: true };
+  }, open);
+
+  router.add('POST', '/hold-connect', ({ body }) => {
+    if (typeof body.hold !== 'boolean') throw new ApiError(400, 'VALIDATION_FAILED', { field: 'hold' });
+    controls.holdConnect(targetUser(body).id, body.hold);
     return { ok: true };
   }, open);
 

@@ -14,6 +14,16 @@ function register(router, { store }) {
         throw new ApiError(400, 'VALIDATION_FAILED', { field: 'limit' });
       }
     }
+    // `after`: the messages that followed that one, oldest first, for a client catching up page
+    // by page after its link was away. A message the channel does not hold (never, or no longer)
+    // is 404, so the client knows to read the latest ones afresh instead.
+    if (query.has('after')) {
+      const afterId = query.get('after');
+      if (!afterId) throw new ApiError(400, 'VALIDATION_FAILED', { field: 'after' });
+      const page = store.messages.after(channel.id, afterId, limit);
+      if (!page) throw new ApiError(404, 'MESSAGE_NOT_FOUND');
+      return page;
+    }
     return store.messages.history(channel.id, limit);
   });
 }

@@ -73,17 +73,14 @@ function listedTexts(page) {
   return page.locator('.message-text').allTextContents();
 }
 
-// Sends `text` until one try is confirmed; each failed try is discarded first.
+// Sends `text` once and waits until the service has confirmed it: a message typed while its page's
+// link is away waits in the outbox and goes out by itself once the link is back. It never fails.
 async function sendUntilConfirmed(page, view, text) {
-  await waitUntil(async () => {
-    await send(page, text);
-    const attempt = view.bubble(text).last();
-    await attempt.locator('.message-body:not(.is-sending)').waitFor({ timeout: ACK_LIMIT + TIMEOUT });
-    if (!(await attempt.locator('.is-failed').count())) return true;
-    await attempt.getByText('Удалить', { exact: true }).click();
-    await view.bubble(text).locator('.is-failed').waitFor({ state: 'detached', timeout: TIMEOUT });
-    return false;
-  }, `"${text}" went through after the restart`, 90000);
+  await send(page, text);
+  const bubble = view.bubble(text);
+  await bubble.locator('.message-body:not(.is-sending):not(.is-waiting)').waitFor({ timeout: 90000 });
+  assert.equal(await bubble.locator('.is-failed').count(), 0, `"${text}" was not refused`);
+  assert.equal(await view.bubbles.filter({ hasText: text }).count(), 1, `"${text}" listed once`);
 }
 
 async function waitUntil(condition, what, timeout = TIMEOUT) {
@@ -175,28 +172,35 @@ describe('conversation', () => {
     assert.ok(box.width > 100 && box.width < 140, `the sticker keeps its aspect ratio (${box.width} px wide)`);
   });
 
-  it('marks a message whose acknowledgement never comes, retries it once and discards another without a request', async () => {
+  it('confirms a message by the service\'s copy when its acknowledgement is withheld, and retries or discards a refused one', async () => {
     const a = conversation(anna.page);
     const b = conversation(boris.page);
 
+    // Stored, its acknowledgement held back: the copy the service delivers to the conversation is
+    // the stored message, so it is confirmed without a second send.
     await serviceControl('/next-ack', { userId: anna.id, mode: 'withhold' });
     const before = anna.sends.length;
     await send(anna.page, 'Первая попытка');
-    await a.bubble('Первая попытка').locator('.message-body.is-sending').waitFor({ timeout: TIMEOUT });
-    await a.bubble('Первая попытка').getByText('Не отправлено', { exact: true }).waitFor({ timeout: ACK_LIMIT + TIMEOUT });
-    await a.bubble('Первая попытка').getByText('Повторить', { exact: true }).click();
-    await a.bubble('Первая попытка').locator('.message-body:not(.is-failed):not(.is-sending)').waitFor({ timeout: TIMEOUT });
-    assert.equal(anna.sends.length - before, 2, 'one first attempt and one retry');
-    const [first, retry] = anna.sends.slice(before).map((frame) => JSON.parse(frame.slice(frame.indexOf('[')))[1]);
-    assert.equal(retry.clientTempId, first.clientTempId, 'the retry carries the same clientTempId');
-    // The service stored it once; both sides list it once (after a reload too, below).
+    await a.bubble('Первая попытка').locator('.message-body:not(.is-sending):not(.is-waiting)').waitFor({ timeout: TIMEOUT });
+    assert.equal(anna.sends.length - before, 1, 'one attempt was enough');
     await b.bubble('Первая попытка').waitFor({ timeout: TIMEOUT });
     assert.equal(await a.bubbles.filter({ hasText: 'Первая попытка' }).count(), 1);
     assert.equal(await b.bubbles.filter({ hasText: 'Первая попытка' }).count(), 1);
 
-    await serviceControl('/next-ack', { userId: anna.id, mode: 'withhold' });
+    // Refused by the service: "Не отправлено"; a retry carries the same clientTempId and goes through.
+    await serviceControl('/next-ack', { userId: anna.id, mode: 'error', error: 'RATE_LIMITED' });
+    const refusedAt = anna.sends.length;
+    await send(anna.page, 'Со второго раза');
+    await a.bubble('Со второго раза').getByText('Не отправлено', { exact: true }).waitFor({ timeout: TIMEOUT });
+    await a.bubble('Со второго раза').getByText('Повторить', { exact: true }).click();
+    await a.bubble('Со второго раза').locator('.message-body:not(.is-failed):not(.is-sending)').waitFor({ timeout: TIMEOUT });
+    const [first, retry] = anna.sends.slice(refusedAt).map((frame) => JSON.parse(frame.slice(frame.indexOf('[')))[1]);
+    assert.equal(retry.clientTempId, first.clientTempId, 'the retry carries the same clientTempId');
+    await b.bubble('Со второго раза').waitFor({ timeout: TIMEOUT });
+
+    await serviceControl('/next-ack', { userId: anna.id, mode: 'error', error: 'RATE_LIMITED' });
     await send(anna.page, 'Это удалим');
-    await a.bubble('Это удалим').getByText('Не отправлено', { exact: true }).waitFor({ timeout: ACK_LIMIT + TIMEOUT });
+    await a.bubble('Это удалим').getByText('Не отправлено', { exact: true }).waitFor({ timeout: TIMEOUT });
 
     // The conversation with text, stickers, a failed message and the open picker, in both themes.
     await send(anna.page, 'Ещё один стикер:');
@@ -229,10 +233,10 @@ describe('conversation', () => {
 
   it('keeps a failed last message\'s actions and the notices floating at the foot clear of the composer', async () => {
     const a = conversation(anna.page);
-    await serviceControl('/next-ack', { userId: anna.id, mode: 'withhold' });
+    await serviceControl('/next-ack', { userId: anna.id, mode: 'error', error: 'RATE_LIMITED' });
     await send(anna.page, 'Не дойдёт');
     const failed = a.bubble('Не дойдёт');
-    await failed.getByText('Не отправлено', { exact: true }).waitFor({ timeout: ACK_LIMIT + TIMEOUT });
+    await failed.getByText('Не отправлено', { exact: true }).waitFor({ timeout: TIMEOUT });
     const composerTop = (await anna.page.locator('.composer').boundingBox()).y;
     // The list was at its end when the row grew: its new line of actions is in view, above the composer.
     await waitUntil(async () => {
@@ -256,11 +260,11 @@ describe('conversation', () => {
     await failed.waitFor({ state: 'detached', timeout: TIMEOUT });
 
     // A failed sticker's frame fits the sticker and its time; the actions wrap below.
-    await serviceControl('/next-ack', { userId: anna.id, mode: 'withhold' });
+    await serviceControl('/next-ack', { userId: anna.id, mode: 'error', error: 'RATE_LIMITED' });
     await a.stickerButton.click();
     await anna.page.getByTitle('Ура!', { exact: true }).click();
     const sticker = anna.page.locator('.message-body.is-sticker.is-failed');
-    await sticker.waitFor({ timeout: ACK_LIMIT + TIMEOUT });
+    await sticker.waitFor({ timeout: TIMEOUT });
     await waitUntil(() => sticker.locator('img').evaluate((img) => img.complete && img.naturalWidth > 0), 'the sticker loaded');
     const frame = await sticker.boundingBox();
     const picture = await sticker.locator('img').boundingBox();
@@ -285,17 +289,17 @@ describe('conversation', () => {
     await service.stop();
     service = await startService(['--data', dataDir]);
     // Both pages reconnect on their own and join the conversation again: a new message goes through
-    // from each side. A try made before its page's link is back fails ("Не отправлено"); it is
-    // discarded and sent anew. Messages posted while the other side was still away are not replayed
-    // live; the reload below shows them.
+    // from each side (one typed before its page's link is back waits, then goes by itself), and
+    // each side lists the other's, live or caught up after its link came back.
     await sendUntilConfirmed(anna.page, a, 'После перезапуска');
     await sendUntilConfirmed(boris.page, b, 'И обратно');
     await a.bubble('И обратно').waitFor({ timeout: TIMEOUT });
+    await b.bubble('После перезапуска').waitFor({ timeout: TIMEOUT });
 
-    // A reload shows the whole history in order, each message once. ("Это удалим" and "Не дойдёт"
-    // reached the service before their acknowledgements were held back: only the sender's page let
-    // them go.)
+    // A reload shows the whole history in order, each message once, as each page listed it. (The
+    // refused ones were never stored, and their sender removed them.)
     const sent = await listedTexts(anna.page);
+    assert.deepEqual(await listedTexts(boris.page), sent, 'both pages list the same, in the same order');
     let seen;
     for (const who of [boris, anna]) {
       await who.page.reload();
@@ -306,7 +310,7 @@ describe('conversation', () => {
       if (seen) assert.deepEqual(listed, seen);
       seen = listed;
     }
-    assert.deepEqual(seen.filter((t) => !['Это удалим', 'Не дойдёт'].includes(t)), sent);
+    assert.deepEqual(seen, sent);
     assert.equal(seen.filter((t) => t === 'Первая попытка').length, 1);
     for (const who of [anna, boris]) assert.deepEqual(pageProblems(who), []);
   });
@@ -329,7 +333,7 @@ describe('conversation', () => {
     assert.equal(requests.filter((r) => r.path === '/auth/refresh').length, 1, JSON.stringify(requests));
   });
 
-  it('keeps every acknowledged message when the service is killed during a burst, and stores each retried one once', async () => {
+  it('keeps every message when the service is killed during a burst: what was not confirmed waits, goes by itself, and is stored once, in order', async () => {
     const people = [[anna, boris, 'Анна'], [boris, anna, 'Борис']].map(([who, other, tag]) => ({
       who, other, view: conversation(who.page), texts: Array.from({ length: 20 }, (_, i) => `Очередь ${tag} №${i + 1}.`),
     }));
@@ -339,37 +343,33 @@ describe('conversation', () => {
     await service.kill();
     await Promise.all(bursts);
 
-    // Every try settles: confirmed before the end, or "Не отправлено".
-    const failed = new Set();
-    for (const { who, view, texts } of people) {
+    // Every try settles: confirmed before the end, or waiting. None is shown as refused.
+    let waiting = 0;
+    for (const { who } of people) {
       await waitUntil(async () => (await who.page.locator('.message-body.is-sending').count()) === 0,
         'every try settled', ACK_LIMIT + TIMEOUT);
-      for (const text of texts) if (await view.bubble(text).locator('.is-failed').count()) failed.add(text);
+      assert.equal(await who.page.locator('.message-body.is-failed').count(), 0, 'a message not acknowledged is not refused');
+      waiting += await who.page.locator('.message-body.is-waiting').count();
+      assert.ok(await who.page.getByTitle('Ожидает отправки', { exact: true }).count() > 0 || waiting === 0);
     }
-    const all = people.flatMap((p) => p.texts);
-    assert.ok(failed.size > 0 && failed.size < all.length, `${failed.size} of ${all.length} failed`);
+    assert.ok(waiting > 0, 'some were left waiting');
 
-    // Back on the same data: each failed one is retried until its page's link is back and it goes through.
+    // Back on the same data: what waited goes by itself.
     service = await startService(['--data', dataDir]);
-    for (const { view, texts } of people) {
-      for (const text of texts.filter((t) => failed.has(t))) {
-        const bubble = view.bubble(text);
-        await waitUntil(async () => {
-          if (await bubble.locator('.is-failed').count()) await bubble.getByText('Повторить', { exact: true }).click();
-          await bubble.locator('.message-body:not(.is-sending)').waitFor({ timeout: ACK_LIMIT + TIMEOUT });
-          return (await bubble.locator('.is-failed').count()) === 0;
-        }, `"${text}" stored on a retry`, 90000);
-      }
+    for (const { who } of people) {
+      await waitUntil(async () => (await who.page.locator('.message-body.is-waiting, .message-body.is-sending').count()) === 0,
+        'everything waiting went out', 90000);
     }
 
-    // The stored history, read afresh on both sides: every message of both bursts, each once.
+    // The stored history, read afresh on both sides: every message of both bursts, each once, each
+    // sender's in the order typed.
     for (const { who, other } of people) {
       await who.page.reload();
       await expectMainLayout(who.page);
       await openConversationWith(who.page, other);
       await conversation(who.page).bubble(people[1].texts.at(-1)).waitFor({ timeout: TIMEOUT });
       const listed = await listedTexts(who.page);
-      for (const text of all) assert.equal(listed.filter((t) => t === text).length, 1, `"${text}" listed once`);
+      for (const { texts } of people) assert.deepEqual(listed.filter((t) => texts.includes(t)), texts);
     }
   });
 });

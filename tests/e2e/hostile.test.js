@@ -268,7 +268,7 @@ describe('a hostile realtime peer that floods, oversizes and kicks', () => {
       // The service's own DISCONNECT, as a restart or a kick sends: the link comes back with a
       // freshly renewed token. While the service keeps refusing it for a while (its CONNECT left
       // unanswered), the page says the connection is gone; once back, the notice goes.
-      const notice = page.locator('.connection-banner[role="status"]', { hasText: 'Нет связи с сервером. Переподключаемся…' });
+      const notice = page.locator('.connection-strip[role="status"]', { hasText: 'Нет соединения. Переподключаемся...' });
       await within('a DISCONNECT from the service', async () => {
         const kicked = peer.live();
         peer.answeringConnect = false;
@@ -280,6 +280,7 @@ describe('a hostile realtime peer that floods, oversizes and kicks', () => {
         const withheld = await waitFor('a CONNECT to answer', unanswered, 30000);
         peer.answerConnect(withheld);
         await waitFor('the link to come back after the kick', () => peer.live() === withheld, 30000);
+        // Back once what the link missed (read from the real service) is in.
         await notice.waitFor({ state: 'detached', timeout: 30000 });
         const connect = withheld.frames.find((f) => f.startsWith('40'));
         assert.match(connect, /"token":"[^"]+"/);

@@ -14,14 +14,14 @@ const COMPOSER = 'Написать сообщение...';
 const TIMEOUT = 15000;
 
 // What the program's open conversation lists, top to bottom: texts, stickers as "sticker:<src>",
-// and whether each is still on its way.
+// and whether each is still on its way (being sent, or waiting in the outbox).
 function programMessages(page) {
   return page.evaluate(() => [...document.querySelectorAll('.message-row')].map((row) => {
     const text = row.querySelector('.message-text');
     const sticker = row.querySelector('img.sticker-image');
     return {
       shown: text ? text.textContent : sticker ? `sticker:${sticker.getAttribute('src')}` : null,
-      sending: Boolean(row.querySelector('.is-sending')),
+      sending: Boolean(row.querySelector('.is-sending, .is-waiting')),
       failed: Boolean(row.querySelector('.is-failed')),
     };
   }));

@@ -99,6 +99,8 @@ private:
         field = Field::Read;
         if (value == "SENDING")
             out = MessageState::Sending;
+        else if (value == "WAITING")
+            out = MessageState::Waiting;
         else if (value == "FAILED")
             out = MessageState::Failed;
         else

@@ -89,6 +89,8 @@ void from_json(const json& j, MessageState& v)
     auto value = j.get<std::string>();
     if (value == "SENDING")
         v = MessageState::Sending;
+    else if (value == "WAITING")
+        v = MessageState::Waiting;
     else if (value == "FAILED")
         v = MessageState::Failed;
     else
@@ -97,7 +99,7 @@ void from_json(const json& j, MessageState& v)
 
 void to_json(json& j, const MessageState& v)
 {
-    j = v == MessageState::Failed ? "FAILED" : "SENDING";
+    j = v == MessageState::Failed ? "FAILED" : v == MessageState::Waiting ? "WAITING" : "SENDING";
 }
 
 void from_json(const json& j, User& v)

@@ -59,7 +59,11 @@ struct Space {
     bool operator==(const Space&) const = default;
 };
 
-enum class MessageState { Sending, Failed };
+// Sending: the first attempt, on a connected link, within its acknowledgement wait. Waiting: in
+// the outbox, not confirmed yet (typed while the link was down, or its acknowledgement did not
+// come: it may well be stored, and goes again under the same clientTempId). Failed: the service
+// refused it.
+enum class MessageState { Sending, Waiting, Failed };
 
 struct Message {
     std::string id;

@@ -3,6 +3,7 @@
 #include "api/ApiClient.h"
 #include "api/MessageListReader.h"
 #include "api/Time.h"
+#include "chat/HistoryMerge.h"
 #include "platform/Platform.h"
 #include "realtime/Events.h"
 #include "realtime/LinkSlot.h"
@@ -10,17 +11,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 namespace tovik {
 
 namespace {
-
-bool sameClientTempId(const Message& a, const Message& b)
-{
-    return a.clientTempId && b.clientTempId && *a.clientTempId == *b.clientTempId && a.authorId == b.authorId;
-}
 
 // Only this program sets a sending state; whatever comes from the service is confirmed.
 Message confirmed(Message message)
@@ -48,28 +45,15 @@ std::vector<ChatMessage> heldTail(std::vector<ChatMessage> list)
         std::make_move_iterator(list.end()));
 }
 
-// The history answer, then what was listed since the channel was opened (sent or received while
-// the answer was on its way) unless the answer already holds it.
-std::vector<ChatMessage> mergeHistory(std::vector<Message> history, const std::vector<ChatMessage>& listed)
+bool linkConnected()
 {
-    for (Message& message : history)
-        message.state.reset();
-    if (listed.empty())
-        return history;
-    // What was listed is a few entries at most; the answer may hold thousands.
-    std::vector<bool> held(listed.size(), false);
-    for (const Message& message : history) {
-        for (std::size_t i = 0; i < listed.size(); ++i) {
-            if (!held[i] && (listed[i].id == message.id || sameClientTempId(message, listed[i])))
-                held[i] = true;
-        }
-    }
-    history.reserve(history.size() + listed.size());
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        if (!held[i])
-            history.push_back(listed[i]);
-    }
-    return history;
+    RealtimeLink* link = currentRealtimeLink();
+    return link && link->connected();
+}
+
+bool isTemporary(const Message& message)
+{
+    return message.id.rfind("temp:", 0) == 0;
 }
 
 }
@@ -82,6 +66,15 @@ std::size_t messageFootprint(const Message& message)
         + message.author.id.size() + message.author.username.size() + message.author.displayName.size()
         + size(message.author.avatarUrl) + size(message.author.statusText) + size(message.stickerId) + message.createdAt.size()
         + size(message.editedAt) + size(message.clientTempId);
+}
+
+ChannelStore::ChannelStore(Outbox& outbox)
+    : m_outbox(outbox)
+{
+    Outbox::Listener listener;
+    listener.stored = [this](const std::string& clientTempId, const Message& stored) { confirm(clientTempId, stored); };
+    listener.changed = [this](const std::string& clientTempId, MessageState state) { applyState(clientTempId, state); };
+    m_outbox.setListener(std::move(listener));
 }
 
 Future<Done> ChannelStore::openChannel(std::string id)
@@ -105,25 +98,33 @@ Future<Done> ChannelStore::openChannel(std::string id)
     ApiResult<std::string> answer = co_await apiGetText(std::move(path));
     if (opening != m_opening)
         co_return Done {};
-    // A failed read looks like an empty conversation.
+    // A failed read looks like an empty conversation (with what waits in the outbox).
     std::vector<Message> history;
     if (answer.ok()) {
         if (auto read = readMessageList(answer.value()))
             history = std::move(*read);
     }
+    settleOwn(history);
+    std::vector<ChatMessage> merged = mergeHistory(std::move(history), messages.peek());
+    // What still waits in the outbox for this channel follows, in the order typed.
+    for (ChatMessage& entry : m_outbox.entriesOf(id)) {
+        bool listed = std::any_of(merged.begin(), merged.end(), [&](const ChatMessage& m) { return sameMessage(m, entry); });
+        if (!listed)
+            merged.push_back(std::move(entry));
+    }
     batch([&] {
-        messages.set(heldTail(mergeHistory(std::move(history), messages.peek())));
+        messages.set(heldTail(std::move(merged)));
         loading.set(false);
     });
     co_return Done {};
 }
 
-Future<Done> ChannelStore::send(std::string text, PublicUser author, std::optional<std::string> stickerId)
+void ChannelStore::send(std::string text, PublicUser author, std::optional<std::string> stickerId)
 {
     std::string content = trimText(text);
     const std::optional<std::string>& open = channelId.peek();
     if (!open || (content.empty() && !stickerId))
-        co_return Done {};
+        return;
 
     std::string clientTempId = platform().random.uuidV4();
     ChatMessage entry;
@@ -135,45 +136,20 @@ Future<Done> ChannelStore::send(std::string text, PublicUser author, std::option
     entry.stickerId = std::move(stickerId);
     entry.createdAt = formatIsoTime(platform().timers.now());
     entry.clientTempId = clientTempId;
-    entry.state = MessageState::Sending;
+    // As the outbox will take it: sending on a connected link, otherwise waiting for it.
+    entry.state = linkConnected() ? MessageState::Sending : MessageState::Waiting;
 
     std::vector<ChatMessage> next = messages.peek();
     next.push_back(entry);
     messages.set(heldTail(std::move(next)));
-    co_await deliver(std::move(clientTempId), std::move(entry));
-    co_return Done {};
+    MessageState taken = m_outbox.add(std::move(entry));
+    applyState(clientTempId, taken);
 }
 
-Future<Done> ChannelStore::retry(std::string clientTempId, PublicUser)
+void ChannelStore::retry(std::string clientTempId, PublicUser)
 {
-    std::vector<ChatMessage> next = messages.peek();
-    auto found = std::find_if(next.begin(), next.end(), [&](const ChatMessage& m) { return m.clientTempId == clientTempId; });
-    // Only a failed entry is sent again: one attempt at a time.
-    if (found == next.end() || found->state != MessageState::Failed)
-        co_return Done {};
-    found->state = MessageState::Sending;
-    ChatMessage entry = *found;
-    messages.set(std::move(next));
-    co_await deliver(clientTempId, std::move(entry));
-    co_return Done {};
-}
-
-Future<Done> ChannelStore::deliver(std::string clientTempId, Message entry)
-{
-    SendMessageRequest request { entry.channelId, entry.content, clientTempId, entry.stickerId };
-    nlohmann::json payload = request;
-    Result<nlohmann::json, std::string> outcome = co_await emitAcked(events::messageSend, payload);
-    if (!outcome.ok()) {
-        markFailed(clientTempId);
-        co_return Done {};
-    }
-    ApiResult<SendMessageAck> ack = decode<SendMessageAck>(outcome.value());
-    if (!ack.ok() || !ack.value().message) {
-        markFailed(clientTempId);
-        co_return Done {};
-    }
-    confirm(clientTempId, std::move(*ack.value().message));
-    co_return Done {};
+    // Only a refused entry is sent again (one attempt at a time); the outbox reports its new state.
+    m_outbox.retry(clientTempId);
 }
 
 void ChannelStore::confirm(const std::string& clientTempId, Message stored)
@@ -196,26 +172,123 @@ void ChannelStore::confirm(const std::string& clientTempId, Message stored)
     messages.set(std::move(next));
 }
 
-void ChannelStore::markFailed(const std::string& clientTempId)
+void ChannelStore::applyState(const std::string& clientTempId, MessageState state)
 {
     std::vector<ChatMessage> next = messages.peek();
-    auto found = std::find_if(next.begin(), next.end(), [&](const ChatMessage& m) {
-        return m.clientTempId == clientTempId && m.state == MessageState::Sending;
-    });
-    if (found == next.end())
+    auto found = std::find_if(next.begin(), next.end(), [&](const ChatMessage& m) { return m.clientTempId == clientTempId; });
+    // A confirmed entry stays confirmed.
+    if (found == next.end() || !found->state || found->state == state)
         return;
-    found->state = MessageState::Failed;
+    found->state = state;
     messages.set(std::move(next));
+}
+
+void ChannelStore::settleOwn(const std::vector<Message>& stored)
+{
+    if (m_outbox.entries.peek().empty())
+        return;
+    for (const Message& message : stored) {
+        if (!message.clientTempId)
+            continue;
+        const ChatMessage* entry = m_outbox.find(*message.clientTempId);
+        if (entry && entry->authorId == message.authorId)
+            m_outbox.settled(*message.clientTempId);
+    }
 }
 
 void ChannelStore::discard(const std::string& clientTempId)
 {
     std::vector<ChatMessage> next = messages.peek();
-    auto end = std::remove_if(next.begin(), next.end(), [&](const ChatMessage& m) { return m.clientTempId == clientTempId; });
+    auto end = std::remove_if(next.begin(), next.end(),
+        [&](const ChatMessage& m) { return m.clientTempId == clientTempId && m.state == MessageState::Failed; });
     if (end == next.end())
         return;
     next.erase(end, next.end());
+    m_outbox.discard(clientTempId);
     messages.set(std::move(next));
+}
+
+Future<bool> ChannelStore::catchUp()
+{
+    const std::optional<std::string>& open = channelId.peek();
+    // While the history loads, its answer brings everything.
+    if (!open || loading.peek())
+        co_return true;
+    const std::uint64_t opening = m_opening;
+    const std::uint64_t catchUp = ++m_catchUp;
+    const std::string channel = *open;
+    auto current = [&] { return opening == m_opening && catchUp == m_catchUp; };
+    auto apply = [&](const CatchUpSnapshot& snapshot, const std::vector<Message>& pages, bool complete) {
+        settleOwn(pages);
+        messages.set(heldTail(mergeCaughtUp(messages.peek(), snapshot, pages, complete)));
+    };
+
+    // Read on from the confirmed message catchUpRecheckCount confirmed ones before the end (or
+    // from the first one held, when there are fewer).
+    CatchUpSnapshot snapshot;
+    std::optional<std::string> after;
+    {
+        const std::vector<ChatMessage>& listed = messages.peek();
+        std::vector<std::size_t> held;
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            if (!listed[i].state && !isTemporary(listed[i]))
+                held.push_back(i);
+        }
+        if (!held.empty()) {
+            std::size_t split = held.size() > catchUpRecheckCount ? held[held.size() - 1 - catchUpRecheckCount] : held.front();
+            after = listed[split].id;
+            for (std::size_t i = 0; i < listed.size(); ++i) {
+                if (i <= split)
+                    snapshot.older.insert(listed[i].id);
+                else if (!listed[i].state && !isTemporary(listed[i]))
+                    snapshot.rechecked.insert(listed[i].id);
+            }
+        }
+    }
+
+    std::vector<Message> pages;
+    for (std::size_t n = 0; after && n < catchUpMaxPages; ++n) {
+        std::string path = "/channels/" + pathSegment(channel) + "/messages?after=" + pathSegment(*after) + "&limit="
+            + std::to_string(catchUpPageSize);
+        ApiResult<std::string> answer = co_await apiGetText(std::move(path));
+        if (!current())
+            co_return true;
+        if (!answer.ok()) {
+            const ApiError* error = apiErrorOf(answer.error());
+            // The message read on from is gone: the latest ones afresh, below.
+            if (error && error->status == 404)
+                break;
+            co_return false;
+        }
+        std::optional<std::vector<Message>> page = readMessageList(answer.value());
+        if (!page)
+            co_return false;
+        const bool complete = page->size() < catchUpPageSize;
+        after = page->empty() ? std::nullopt : std::optional<std::string>(page->back().id);
+        pages.insert(pages.end(), std::make_move_iterator(page->begin()), std::make_move_iterator(page->end()));
+        apply(snapshot, pages, complete);
+        if (complete)
+            co_return true;
+    }
+
+    // Nothing confirmed held to read on from, it is gone, or more was missed than the list holds:
+    // the latest messages afresh, taking the place of every confirmed one held now.
+    CatchUpSnapshot afresh;
+    for (const ChatMessage& m : messages.peek()) {
+        if (!m.state && !isTemporary(m))
+            afresh.rechecked.insert(m.id);
+    }
+    std::string path = "/channels/" + pathSegment(channel) + "/messages";
+    ApiResult<std::string> answer = co_await apiGetText(std::move(path));
+    if (!current())
+        co_return true;
+    if (!answer.ok())
+        co_return false;
+    std::optional<std::vector<Message>> latest = readMessageList(answer.value());
+    if (!latest)
+        co_return false;
+    apply(afresh, *latest, true);
+    co_return true;
 }
 
 void ChannelStore::applyIncoming(const Message& message)
@@ -229,30 +302,53 @@ void ChannelStore::applyIncoming(const std::vector<Message>& incoming)
     if (!open)
         return;
     const std::vector<ChatMessage>& listed = messages.peek();
-    // Ids and (author, clientTempId) pairs already listed, and those added by this call.
+    // Ids already listed, and where each (author, clientTempId) pair is, with those added here.
     std::unordered_set<std::string> ids;
-    std::unordered_set<std::string> tempIds;
+    std::unordered_map<std::string, std::size_t> tempIds;
     auto tempKey = [](const Message& m) { return m.authorId + '\n' + *m.clientTempId; };
-    auto remember = [&](const Message& m) {
-        ids.insert(m.id);
-        if (m.clientTempId)
-            tempIds.insert(tempKey(m));
-    };
-    for (const ChatMessage& m : listed)
-        remember(m);
-    std::vector<ChatMessage> next;
-    for (const Message& message : incoming) {
-        if (message.channelId != *open || ids.count(message.id) || (message.clientTempId && tempIds.count(tempKey(message))))
-            continue;
-        if (next.empty()) {
-            next.reserve(listed.size() + incoming.size());
-            next.insert(next.end(), listed.begin(), listed.end());
-        }
-        next.push_back(confirmed(message));
-        remember(message);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        ids.insert(listed[i].id);
+        if (listed[i].clientTempId)
+            tempIds.emplace(tempKey(listed[i]), i);
     }
-    if (!next.empty())
-        messages.set(heldTail(std::move(next)));
+    std::vector<ChatMessage> next;
+    bool changed = false;
+    auto edit = [&] {
+        if (std::exchange(changed, true))
+            return;
+        next.reserve(listed.size() + incoming.size());
+        next.insert(next.end(), listed.begin(), listed.end());
+    };
+    std::vector<Message> settledOwn;
+    for (const Message& message : incoming) {
+        if (message.channelId != *open || ids.count(message.id))
+            continue;
+        if (message.clientTempId) {
+            if (auto at = tempIds.find(tempKey(message)); at != tempIds.end()) {
+                // This user's own message, as the service stored it: an entry still unconfirmed
+                // is confirmed in its place; a confirmed one is there already.
+                const ChatMessage& entry = changed ? next[at->second] : listed[at->second];
+                if (entry.state) {
+                    edit();
+                    ChatMessage stored = confirmed(message);
+                    stored.clientTempId = entry.clientTempId;
+                    next[at->second] = std::move(stored);
+                    ids.insert(message.id);
+                    settledOwn.push_back(message);
+                }
+                continue;
+            }
+        }
+        edit();
+        next.push_back(confirmed(message));
+        ids.insert(message.id);
+        if (message.clientTempId)
+            tempIds.emplace(tempKey(message), next.size() - 1);
+    }
+    if (!changed)
+        return;
+    messages.set(heldTail(std::move(next)));
+    settleOwn(settledOwn);
 }
 
 void ChannelStore::applyAuthor(const PublicUser& author)

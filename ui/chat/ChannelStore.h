@@ -4,6 +4,7 @@
 #include "base/Future.h"
 #include "base/Reactive.h"
 #include "base/Result.h"
+#include "chat/Outbox.h"
 #include "platform/Timers.h"
 
 #include <cstddef>
@@ -15,10 +16,6 @@
 #include <vector>
 
 namespace tovik {
-
-// A message as the open conversation lists it: the service's record, plus, on this user's own
-// messages, the clientTempId chosen when sending and, until confirmed, the sending state.
-using ChatMessage = Message;
 
 // How long a typing flag stays up without a newer update for that user.
 inline constexpr std::int64_t typingExpiryMs = 5000;
@@ -32,19 +29,29 @@ inline constexpr std::size_t heldMessageBytes = 8 * 1024 * 1024;
 // About what a message takes in memory, for the bounds above.
 std::size_t messageFootprint(const Message& message);
 
+// Catching up after the link was away: pages of catchUpPageSize messages are read on from the
+// confirmed message catchUpRecheckCount confirmed ones before the end (so that the latest ones are
+// read again, and one deleted meanwhile goes), until a page is not full; at most catchUpMaxPages
+// of them, as more than the list holds was missed then, and the latest messages are read afresh.
+inline constexpr std::size_t catchUpPageSize = 100;
+inline constexpr std::size_t catchUpRecheckCount = 50;
+inline constexpr std::size_t catchUpMaxPages = heldMessageLimit / catchUpPageSize;
+
 // The one open conversation: which channel, its messages, whether its history is still loading,
-// and who is typing in it. Sent messages are listed at once and confirmed or marked failed when
-// the service answers. Operations never fail towards views: outcomes land in the fields.
+// and who is typing in it. Sent messages are listed at once and go through the outbox (Outbox.h),
+// whose state each one shows until the service confirms it: sending, waiting, or refused.
+// Operations never fail towards views: outcomes land in the fields.
 //
 // Beyond the plain merge by id, the list never shows one message twice and never loses one:
-// - the service's copy of this user's own message (live or in the history) is recognised by the
-//   clientTempId it echoes, so it takes no second place beside the entry being sent;
-// - messages sent or received while the history is loading are kept when the history arrives;
-// - the acknowledgement decides an entry's state: a confirmation always applies, a failure only
-//   to an entry still being sent (a copy already confirmed by the service stays confirmed).
+// - the service's copy of this user's own message (live, in the history or in a catch-up) is
+//   recognised by the clientTempId it echoes: it confirms the entry being sent in its place (and
+//   the outbox lets it go) rather than taking a second place beside it;
+// - messages sent or received while the history is loading are kept when the history arrives,
+//   and the outbox's entries for the channel follow the history, in the order typed;
+// - a confirmation always applies; a waiting entry never turns failed unless the service refused it.
 class ChannelStore {
 public:
-    ChannelStore() = default;
+    explicit ChannelStore(Outbox& outbox = tovik::outbox());
     ChannelStore(const ChannelStore&) = delete;
     ChannelStore& operator=(const ChannelStore&) = delete;
 
@@ -56,14 +63,23 @@ public:
     // Leaves the previous channel's live feed (when it differs), joins this one's and reads its
     // history; an answer that comes after another channel was opened is dropped.
     Future<Done> openChannel(std::string id);
-    // Sends text (trimmed; nothing when empty) or, with a sticker id, a sticker with empty text.
-    // `author` is the signed-in user.
-    Future<Done> send(std::string text, PublicUser author, std::optional<std::string> stickerId = std::nullopt);
-    // Sends a failed message again under the same clientTempId. `author` is not needed: the entry
-    // keeps its own.
-    Future<Done> retry(std::string clientTempId, PublicUser author);
-    // Removes the message from the list; the service hears nothing of it.
+    // Sends text (trimmed; nothing when empty) or, with a sticker id, a sticker with empty text,
+    // through the outbox: sending at once on a connected link, waiting otherwise. `author` is the
+    // signed-in user.
+    void send(std::string text, PublicUser author, std::optional<std::string> stickerId = std::nullopt);
+    // Sends a message the service refused again under the same clientTempId. `author` is not
+    // needed: the entry keeps its own.
+    void retry(std::string clientTempId, PublicUser author);
+    // Removes a message the service refused from the list and the outbox; the service hears
+    // nothing of it. A message still waiting is not removed: it may well be stored already.
     void discard(const std::string& clientTempId);
+
+    // The link is back: reads what the open channel missed meanwhile (catchUpPageSize pages on
+    // from where the list stands, see above) and merges it in as it comes, in the service's order,
+    // nothing doubled, a message deleted meanwhile gone, no loading notice. True once caught up
+    // (or when there is nothing to catch up: no channel open, its history still loading, another
+    // channel opened meanwhile); false when a read failed.
+    Future<bool> catchUp();
 
     // "message:new" and "message:updated": appended when it belongs to the open channel and is not
     // listed yet. Messages of any other channel are not kept: opening one reads its history.
@@ -84,13 +100,17 @@ public:
     void clear();
 
 private:
-    Future<Done> deliver(std::string clientTempId, Message entry);
     void confirm(const std::string& clientTempId, Message stored);
-    void markFailed(const std::string& clientTempId);
+    void applyState(const std::string& clientTempId, MessageState state);
+    // This user's messages among `stored` (the service's records) leave the outbox.
+    void settleOwn(const std::vector<Message>& stored);
     void startTypingExpiry(const std::string& userId);
 
+    Outbox& m_outbox;
     // Counts openings (and clears): a history answer applies only to the opening that asked.
     std::uint64_t m_opening { 0 };
+    // Counts catch-ups: an answer applies only to the latest one.
+    std::uint64_t m_catchUp { 0 };
     // Shared by every channel: a flag raised in one channel expires in whatever channel is open.
     std::map<std::string, std::unique_ptr<Timer>> m_typingTimers;
 };

@@ -85,6 +85,11 @@ dom::Node alertCircleIcon(int size)
     return icon(size, { circle("12", "12", "10"), path("M12 8v4"), path("M12 16h.01") });
 }
 
+dom::Node clockIcon(int size)
+{
+    return icon(size, { circle("12", "12", "9"), path("M12 7v5l3 2") });
+}
+
 dom::Node retryIcon(int size)
 {
     return icon(size, { path("M3 12a9 9 0 1 0 3-6.7L3 8"), path("M3 3v5h5") });

@@ -15,5 +15,6 @@ dom::Node paperPlaneIcon(int size);
 dom::Node alertCircleIcon(int size);  // an exclamation mark in a circle
 dom::Node retryIcon(int size);        // a circular arrow
 dom::Node wasteBinIcon(int size);
+dom::Node clockIcon(int size);        // a clock face showing a little after three
 
 }

@@ -25,12 +25,12 @@ std::optional<PublicUser> author(SessionStore& session)
     return PublicUser { user->id, user->username, user->displayName, user->avatarUrl, std::nullopt };
 }
 
-void draftChanged(ChannelStore& channels, ComposerState& state, std::string text)
+void draftChanged(ChannelStore& channels, Drafts& drafts, ComposerState& state, std::string text)
 {
-    state.draft.set(std::move(text));
     const std::optional<std::string>& open = channels.channelId.peek();
     if (!open)
         return;
+    drafts.set(*open, std::move(text));
     RealtimeLink* link = currentRealtimeLink();
     if (link)
         link->emit(events::typingStart, ChannelRef { *open });
@@ -41,17 +41,19 @@ void draftChanged(ChannelStore& channels, ComposerState& state, std::string text
     });
 }
 
-void submit(ChannelStore& channels, SessionStore& session, ComposerState& state)
+void submit(ChannelStore& channels, SessionStore& session, Drafts& drafts)
 {
     std::optional<PublicUser> from = author(session);
-    if (!from || trimText(state.draft.peek()).empty())
-        return;
-    std::string text = state.draft.peek();
     std::optional<std::string> open = channels.channelId.peek();
+    if (!from || !open)
+        return;
+    std::string text = untrack([&] { return drafts.of(*open); });
+    if (trimText(text).empty())
+        return;
     // The message goes out first: neither the typing signal nor redrawing the page (the new
     // bubble, the emptied field, the list brought to its end) may hold it up.
     batch([&] {
-        state.draft.set({});
+        drafts.drop(*open);
         channels.send(std::move(text), std::move(*from));
         RealtimeLink* link = currentRealtimeLink();
         if (link && open)
@@ -71,22 +73,27 @@ void sendSticker(ChannelStore& channels, SessionStore& session, ComposerState& s
 
 }
 
-dom::Node composer(ChannelStore& channels, SessionStore& session, ComposerState& state)
+dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts, ComposerState& state)
 {
+    // The open channel's draft, following both the channel and its text.
+    auto draft = [&channels, &drafts] {
+        const std::optional<std::string>& open = channels.channelId.get();
+        return open ? drafts.of(*open) : std::string();
+    };
     Node field = el("input")
                      .cls("composer-input")
                      .attr("type", "text")
                      .attr("placeholder", "Написать сообщение...")
                      .attr("aria-label", "Написать сообщение...")
-                     .bindValue([&state] { return state.draft.get(); })
+                     .bindValue(draft)
                      .node();
-    dom::on(field, "input", [&channels, &state, field](Event&) { draftChanged(channels, state, field.value()); });
-    dom::on(field, "keydown", [&channels, &session, &state](Event& event) {
+    dom::on(field, "input", [&channels, &drafts, &state, field](Event&) { draftChanged(channels, drafts, state, field.value()); });
+    dom::on(field, "keydown", [&channels, &session, &drafts](Event& event) {
         // Enter while an input method is composing picks the candidate; it is not a send.
         if (event.key != "Enter" || event.shiftKey || event.isComposing)
             return;
         event.preventDefault();
-        submit(channels, session, state);
+        submit(channels, session, drafts);
     });
 
     Node stickerButton = el("button")
@@ -116,9 +123,9 @@ dom::Node composer(ChannelStore& channels, SessionStore& session, ComposerState&
                               .attr("type", "button")
                               .attr("title", "Отправить")
                               .attr("aria-label", "Отправить")
-                              .bindDisabled([&state] { return trimText(state.draft.get()).empty(); })
+                              .bindDisabled([draft] { return trimText(draft()).empty(); })
                               .child(paperPlaneIcon(17))
-                              .onClick([&channels, &session, &state] { submit(channels, session, state); })))
+                              .onClick([&channels, &session, &drafts] { submit(channels, session, drafts); })))
         .show([&state] { return state.pickerOpen.get(); }, [&channels, &session, &state, stickerButton] {
             return stickerPicker([&channels, &session, &state](const std::string& id) { sendSticker(channels, session, state, id); },
                 [&state] { state.pickerOpen.set(false); }, { stickerButton });

@@ -2,6 +2,7 @@
 
 #include "base/Reactive.h"
 #include "chat/ChannelStore.h"
+#include "chat/Drafts.h"
 #include "dom/Node.h"
 #include "platform/Timers.h"
 #include "session/SessionStore.h"
@@ -14,18 +15,18 @@ namespace tovik {
 // How long after the last change of the draft "typing:stop" goes out.
 inline constexpr std::int64_t typingStopDelayMs = 2000;
 
-// What the composer keeps for as long as the conversation view lives: the draft is not cleared
-// by opening another channel, and a typing-stop wait started in one channel still reports that
-// channel after a switch.
+// What the composer keeps for as long as the conversation view lives: a typing-stop wait started
+// in one channel still reports that channel after a switch.
 struct ComposerState {
-    Field<std::string> draft;
     Field<bool> pickerOpen { false };
     Timer typingStop;
 };
 
 // The field, the sticker button and the send button, plus the sticker picker while it is open.
-// Each change of the draft reports typing in the open channel; Enter (without Shift) or the send
-// button hands the draft to the channel store; a picked sticker is sent as it is.
-dom::Node composer(ChannelStore& channels, SessionStore& session, ComposerState& state);
+// The field shows the open channel's draft (Drafts.h: each channel keeps its own, across switches
+// and restarts), and each change of it is kept there and reports typing in the open channel;
+// Enter (without Shift) or the send button hands the draft to the channel store and drops it; a
+// picked sticker is sent as it is.
+dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts, ComposerState& state);
 
 }

@@ -2,6 +2,7 @@
 
 #include "api/Records.h"
 #include "chat/ChannelStore.h"
+#include "chat/Drafts.h"
 #include "dom/Node.h"
 #include "session/SessionStore.h"
 
@@ -42,13 +43,17 @@ struct ConversationInputs {
     // The social store's presence of a user as the service reported it ("OFFLINE" when it has none).
     std::function<std::string(const std::string& userId)> presenceOf;
     CallControl call;
+    // The strip that tells of the link to the service, laid over the top of the conversation
+    // (just under its header) and of the hint; none without.
+    std::function<dom::Node()> connectionStrip;
 };
 
 // The main area right of the sidebar: the hint while no channel is open; otherwise the header
 // (peer with presence or typing, or "#" and the channel name; the call button with its failure
 // beside it, and the placeholder buttons),
-// the message list scrolled to its end whenever the number of messages changes, and the composer
-// with its typing signals and the sticker picker. Build inside a view.
-dom::Node conversationView(ChannelStore& channels, SessionStore& session, ConversationInputs inputs);
+// the connection strip over the top of the message list, the message list scrolled to its end
+// whenever the number of messages changes, and the composer with the channel's draft, its typing
+// signals and the sticker picker. Build inside a view.
+dom::Node conversationView(ChannelStore& channels, SessionStore& session, Drafts& drafts, ConversationInputs inputs);
 
 }

@@ -32,9 +32,24 @@ std::string timeText(const ChatMessage& message)
     return message.editedAt ? "изм. " + time : time;
 }
 
+bool waiting(const ChatMessage& message)
+{
+    return message.state == MessageState::Waiting;
+}
+
+// The time; a clock mark in its place while the message waits in the outbox.
 Node timeLabel(const Field<ChatMessage>& message)
 {
-    return el("span").cls("message-time").bindText([&message] { return timeText(message.get()); });
+    return el("span").cls("message-time").choose([&message] { return waiting(message.get()); }, [&message](bool isWaiting) -> Node {
+        if (isWaiting)
+            return el("span")
+                .cls("message-waiting")
+                .attr("role", "img")
+                .attr("title", "Ожидает отправки")
+                .attr("aria-label", "Ожидает отправки")
+                .child(clockIcon(11));
+        return el("span").bindText([&message] { return timeText(message.get()); });
+    });
 }
 
 Node stickerPicture(const std::string& stickerId)
@@ -101,6 +116,7 @@ Node messageBubble(const Field<ChatMessage>& message, const std::string& ownUser
                   .cls("message-body")
                   .cls(shown.stickerId ? "is-sticker" : "is-text")
                   .bindClass("is-sending", [&message] { return message.get().state == MessageState::Sending; })
+                  .bindClass("is-waiting", [&message] { return waiting(message.get()); })
                   .bindClass("is-failed", [&message] { return message.get().state == MessageState::Failed; });
     body.child(content(message, own));
     body.show([&message] { return message.get().state == MessageState::Failed; },

@@ -17,8 +17,9 @@ struct BubbleActions {
 
 // One row of the message list: one message's bubble. Own messages on the right, others on the
 // left after the author's badge; text in a bubble (its text is always text, never markup), a
-// sticker as its picture without one; faded while sending, framed with "Не отправлено",
-// "Повторить" and "Удалить" when the send failed. `ownUserId` is the signed-in user's id (empty
+// sticker as its picture without one; faded while sending; faded with a clock mark ("Ожидает
+// отправки") in place of its time while it waits in the outbox; framed with "Не отправлено",
+// "Повторить" and "Удалить" when the service refused it. `ownUserId` is the signed-in user's id (empty
 // when none).
 //
 // The row follows later values of `message`. A confirmation, a failure or a retry changes the

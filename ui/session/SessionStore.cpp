@@ -2,7 +2,11 @@
 
 #include "api/ApiClient.h"
 #include "api/TokenKeeper.h"
+#include "platform/Platform.h"
 #include "realtime/LinkSlot.h"
+#include "realtime/ReconnectBackoff.h"
+
+#include <variant>
 
 namespace tovik {
 
@@ -78,6 +82,8 @@ Future<bool> SessionStore::signIn(std::string path, nlohmann::json body)
 
 Future<Done> SessionStore::logout()
 {
+    if (const std::optional<User>& signedIn = user.peek(); signedIn && m_onSignOut)
+        m_onSignOut(signedIn->id);
     if (std::optional<std::string> token = getStoredRefresh()) {
         // The outcome does not matter: the local sign-out happens regardless. (Arguments built
         // outside the co_await: GCC 12 cannot keep string literals in a coroutine frame there.)
@@ -101,22 +107,56 @@ void SessionStore::signOutLocally()
 Future<Done> SessionStore::restore()
 {
     co_await tokenKeeper().init();
-    if (!co_await tokenKeeper().restoreByRefresh()) {
-        status.set(SessionStatus::Unauthenticated);
-        co_return Done {};
-    }
-    ApiResult<nlohmann::json> answer = co_await apiGet("/auth/me");
-    ApiResult<User> me = answer.ok() ? decode<User>(answer.value()) : ApiResult<User>::failure(answer.error());
-    if (!me.ok()) {
-        // A token that refreshes but cannot name its user is useless: drop it so the next start
-        // does not try it again.
-        clear();
-        status.set(SessionStatus::Unauthenticated);
-        co_return Done {};
+    ReconnectBackoff backoff;
+    auto unreachableNow = [](const ApiFailure& failure) { return std::holds_alternative<TransportError>(failure); };
+    auto tryAgainLater = [&]() -> Future<Done> {
+        unreachable.set(true);
+        Promise<Done> later;
+        platform().timers.setTimeout(backoff.nextDelay([] { return platform().random.next(); }), [later] { later.resolve(Done {}); });
+        return later.future();
+    };
+    for (;;) {
+        if (!tokenKeeper().get())
+            break;
+        ApiResult<Done> refreshed = co_await sharedRefresh();
+        if (!refreshed.ok()) {
+            if (unreachableNow(refreshed.error()) && tokenKeeper().get()) {
+                co_await tryAgainLater();
+                if (status.peek() != SessionStatus::Checking)
+                    co_return Done {}; // signed in by hand meanwhile
+                continue;
+            }
+            break;
+        }
+        for (;;) {
+            ApiResult<nlohmann::json> answer = co_await apiGet("/auth/me");
+            if (status.peek() != SessionStatus::Checking)
+                co_return Done {};
+            if (!answer.ok() && unreachableNow(answer.error()) && getAccessToken()) {
+                co_await tryAgainLater();
+                if (status.peek() != SessionStatus::Checking)
+                    co_return Done {};
+                continue;
+            }
+            ApiResult<User> me = answer.ok() ? decode<User>(answer.value()) : ApiResult<User>::failure(answer.error());
+            if (!me.ok()) {
+                // A token that refreshes but cannot name its user is useless: drop it so the next
+                // start does not try it again.
+                clear();
+                break;
+            }
+            batch([&] {
+                unreachable.set(false);
+                user.set(me.value());
+                status.set(SessionStatus::Authenticated);
+            });
+            co_return Done {};
+        }
+        break;
     }
     batch([&] {
-        user.set(me.value());
-        status.set(SessionStatus::Authenticated);
+        unreachable.set(false);
+        status.set(SessionStatus::Unauthenticated);
     });
     co_return Done {};
 }

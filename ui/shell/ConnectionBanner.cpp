@@ -1,5 +1,6 @@
 #include "shell/ConnectionBanner.h"
 
+#include "base/Reactive.h"
 #include "dom/Builder.h"
 
 #include <memory>
@@ -9,55 +10,83 @@ namespace tovik {
 
 using dom::el;
 using dom::Node;
-using State = RealtimeLink::State;
 
 namespace {
 
-bool down(const std::optional<State>& state)
+enum class Phase { NoLink, Down, Up };
+
+Phase phaseOf(const std::optional<LinkHealth>& health)
 {
-    return state && *state != State::Connected;
+    if (!health)
+        return Phase::NoLink;
+    return *health == LinkHealth::Healthy ? Phase::Up : Phase::Down;
 }
 
-std::string noticeText(State state)
+std::string downText(LinkHealth health)
 {
-    switch (state) {
-    case State::Connecting:
-        return "Подключаемся к серверу…";
-    case State::Closed:
-        // The link stopped trying while the user is still signed in (a sign-out takes the
-        // notice down): promising a reconnection would be false.
-        return "Нет связи с сервером";
+    switch (health) {
+    case LinkHealth::Connecting:
+        return "Подключаемся к серверу...";
+    case LinkHealth::Closed:
+        // The link stopped trying while the user is still signed in (a sign-out takes the strip
+        // down): promising a reconnection would be false.
+        return "Нет соединения";
     default:
-        return "Нет связи с сервером. Переподключаемся…";
+        return "Нет соединения. Переподключаемся...";
     }
 }
 
-}
-
-Node connectionBanner(const Field<std::optional<State>>& linkState)
+Node strip(const char* modifier, Node text)
 {
     return el("div")
-        .cls("connection-banner-layer")
-        .choose([&linkState] { return down(linkState.get()); },
-            [&linkState](bool isDown) -> Node {
-                if (!isDown)
+        .cls(std::string("connection-strip ") + modifier)
+        .attr("role", "status")
+        .child(el("span").cls("connection-strip-dot").attr("aria-hidden", "true"))
+        .child(text)
+        .node();
+}
+
+}
+
+Node connectionBanner(std::function<std::optional<LinkHealth>()> health)
+{
+    // Whether the strip said the link was down during the current absence: only then does it say
+    // that the link is back.
+    auto saidDown = std::make_shared<bool>(false);
+    return el("div")
+        .cls("connection-strip-layer")
+        .choose([health] { return phaseOf(health()); },
+            [health, saidDown](Phase phase) -> Node {
+                if (phase == Phase::NoLink) {
+                    *saidDown = false;
                     return {};
+                }
+                if (phase == Phase::Up) {
+                    if (!std::exchange(*saidDown, false))
+                        return {};
+                    // Built when the link is back; going with this build when it is lost again.
+                    auto shown = std::make_shared<Field<bool>>(true);
+                    dom::after(connectionRestoredMs, [shown] { shown->set(false); });
+                    return el("div")
+                        .cls("connection-strip-wait")
+                        .show([shown] { return shown->get(); },
+                            [] { return strip("is-restored", el("span").text("Соединение восстановлено")); })
+                        .node();
+                }
                 // Built afresh each time the link goes down, so the wait starts over; going with
                 // this build when the link is back, it never fires then.
                 auto overdue = std::make_shared<Field<bool>>(false);
-                dom::after(connectionNoticeDelayMs, [overdue] { overdue->set(true); });
+                dom::after(connectionNoticeDelayMs, [overdue, saidDown] {
+                    *saidDown = true;
+                    overdue->set(true);
+                });
                 return el("div")
-                    .cls("connection-banner-wait")
+                    .cls("connection-strip-wait")
                     .show([overdue] { return overdue->get(); },
-                        [&linkState] {
-                            return el("div")
-                                .cls("connection-banner")
-                                .attr("role", "status")
-                                .child(el("span").cls("connection-banner-dot pulse").attr("aria-hidden", "true"))
-                                .child(el("span").bindText([&linkState] {
-                                    return noticeText(linkState.get().value_or(State::Reconnecting));
-                                }))
-                                .node();
+                        [health] {
+                            return strip("is-down", el("span").bindText([health] {
+                                return downText(health().value_or(LinkHealth::Reconnecting));
+                            }));
                         })
                     .node();
             })

@@ -5,6 +5,7 @@
 #include "realtime/LinkSlot.h"
 #include "look/AvatarBadge.h"
 #include "shell/ConnectionBanner.h"
+#include "shell/LinkHealth.h"
 #include "shell/ConversationSelection.h"
 #include "shell/RailIcons.h"
 #include "shell/settings/SettingsDialog.h"
@@ -35,7 +36,8 @@ El railButton(const std::string& title, Node icon, bool selected = false)
         .child(icon);
 }
 
-// The signed-in user's badge, always shown as online.
+// The signed-in user's badge: online while the link to the service is healthy, an empty ring
+// (not known to anyone) while it is away.
 Node profileButton(SessionStore& session, PreferencesStore& preferences)
 {
     return el("button")
@@ -44,11 +46,16 @@ Node profileButton(SessionStore& session, PreferencesStore& preferences)
         .attr("title", "Профиль")
         .attr("aria-label", "Профиль")
         .onClick([&preferences] { preferences.setProfileOpen(true); })
-        .choose([&session] { return session.user.get(); }, [](const std::optional<User>& user) -> Node {
-            if (!user)
-                return {};
-            return avatarBadge({ user->id, user->displayName, Presence::Online }, 32, true);
-        });
+        .choose([&session] { return std::make_pair(session.user.get(), linkHealth() == LinkHealth::Healthy); },
+            [](const std::pair<std::optional<User>, bool>& shown) -> Node {
+                const auto& [user, online] = shown;
+                if (!user)
+                    return {};
+                std::optional<Presence> presence;
+                if (online)
+                    presence = Presence::Online;
+                return avatarBadge({ user->id, user->displayName, presence }, 32, true);
+            });
 }
 
 // The open channel's space: the first space listing the channel.
@@ -98,11 +105,8 @@ ConversationInputs conversationInputs(ShellState& state)
     ConversationInputs inputs;
     inputs.peer = [&state] { return currentPeer(state); };
     inputs.channelName = [&state] { return state.channelName.get(); };
-    inputs.presenceOf = [](const std::string& userId) {
-        const auto& presence = socialStore().presence.get();
-        auto found = presence.find(userId);
-        return found == presence.end() ? std::string("OFFLINE") : found->second;
-    };
+    inputs.presenceOf = [](const std::string& userId) { return socialStore().shownPresence(userId); };
+    inputs.connectionStrip = [] { return connectionBanner(linkHealth); };
     inputs.call.available = [] { return callChannel().has_value() && voiceSession().status.get() != VoiceStatus::Connecting; };
     inputs.call.phase = [] {
         auto channel = callChannel();
@@ -195,14 +199,13 @@ Node spaceDialogLayer(ShellState& state)
 
 Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState& state)
 {
-    // The conversation view takes its place here as it is built; the layers lie above all of it,
-    // lowest first: the connection notice under every dialog.
+    // The conversation view (with the connection strip at its top) takes its place here as it is
+    // built; the layers lie above all of it, lowest first.
     return el("div")
         .cls("main-layout")
         .child(rail(session, preferences, state))
         .child(navigationSidebar(session, state))
-        .child(el("div").cls("main-conversation").child(conversationView(channelStore(), session, conversationInputs(state))))
-        .child(connectionBanner(realtimeLinkState()))
+        .child(el("div").cls("main-conversation").child(conversationView(channelStore(), session, drafts(), conversationInputs(state))))
         .show([&preferences] { return preferences.profileOpen.get(); },
             [&session, &preferences] { return settingsDialog(session, preferences, updateStore()); })
         // Above the settings dialog: the call card; above the update banner: the decline notice.

@@ -1,6 +1,9 @@
 #include "shell/PeriodActions.h"
 
 #include "chat/ChannelStore.h"
+#include "chat/Drafts.h"
+#include "chat/Outbox.h"
+#include "shell/LinkHealth.h"
 #include "shell/RealtimeIntake.h"
 #include "social/SocialStore.h"
 #include "voice/CallStore.h"
@@ -12,7 +15,21 @@ std::vector<std::function<void()>> periodStartActions()
 {
     return {
         [] { socialStore().load(); },
+        // Healthy only once caught up; friends' dots say "unknown" while the link is away.
+        [] { watchLinkHealth(); },
     };
+}
+
+void beginUserStores(const std::string& userId)
+{
+    outbox().begin(userId);
+    drafts().begin(userId);
+}
+
+void eraseUserStores(const std::string& userId)
+{
+    outbox().erase(userId);
+    drafts().erase(userId);
 }
 
 std::vector<std::function<void()>> periodEndActions()
@@ -20,6 +37,10 @@ std::vector<std::function<void()>> periodEndActions()
     return {
         // What the link brought and the screen has not yet taken in belongs to this user too.
         [] { realtimeIntake().clear(); },
+        [] { endCatchUp(); },
+        // Kept in storage for the user's next period (a sign-out erased them already).
+        [] { outbox().end(); },
+        [] { drafts().end(); },
         [] { socialStore().clear(); },
         [] { channelStore().clear(); },
         // Nothing stays live or audible for the next person: the room is left (the microphone

@@ -2,9 +2,11 @@
 
 #include "api/ApiClient.h"
 #include "chat/ChannelStore.h"
+#include "chat/Outbox.h"
 #include "platform/Platform.h"
 #include "realtime/Events.h"
 #include "realtime/LinkSlot.h"
+#include "shell/LinkHealth.h"
 #include "shell/RealtimeIntake.h"
 #include "social/SocialStore.h"
 #include "voice/CallStore.h"
@@ -72,6 +74,8 @@ std::vector<RealtimeHandler> realtimeHandlers()
              if (link && channelStore().channelId.peek())
                  link->emit(events::channelJoin, ChannelRef { *channelStore().channelId.peek() });
          } },
+        // What waits in the outbox goes, oldest first (the service stores a repeat once).
+        { "connect", [](const nlohmann::json&) { outbox().flush(); } },
         // Messages, presence and typing reach the stores through the intake: at most one change a
         // frame however many come.
         { events::messageNew, decoded<Message>([](const Message& m) { realtimeIntake().incoming(m); }) },
@@ -98,7 +102,9 @@ std::vector<RealtimeHandler> realtimeHandlers()
         { events::friendRemoved, reloadSocial },
         { events::spaceUpdated, reloadSocial },
         { events::userUpdated, decoded<PublicUser>(applyUserRecord) },
-        { "connect", reloadSocial },
+        // What was missed while away: the open channel's messages and the lists, before the link
+        // counts as healthy again.
+        { "connect", [](const nlohmann::json&) { catchUpAfterConnect(); } },
     };
 }
 

@@ -16,11 +16,12 @@ struct RealtimeHandler {
 };
 
 // The handlers registered on each new link, in the order they are registered: "connect" (re-join
-// the open channel), "message:new", "message:updated", "message:deleted", "presence:update",
-// "typing:update", "call:incoming", "call:cancelled", "call:declined", "voice:snapshot",
-// "voice:participants", "connect" (announce the voice room again), "friend:request:new",
-// "friend:accepted", "friend:removed", "space:updated", "user:updated", "connect" (reload the
-// social data). Each
+// the open channel), "connect" (send what waits in the outbox), "message:new", "message:updated",
+// "message:deleted", "presence:update", "typing:update", "call:incoming", "call:cancelled",
+// "call:declined", "voice:snapshot", "voice:participants", "connect" (announce the voice room
+// again), "friend:request:new", "friend:accepted", "friend:removed", "space:updated",
+// "user:updated", "connect" (catch up: the open channel's missed messages and the social data
+// afresh, LinkHealth.h). Each
 // row lands together with the store it calls (channel, social, call, voice); rows whose store is not
 // part of the program yet are absent.
 std::vector<RealtimeHandler> realtimeHandlers();

@@ -12,9 +12,14 @@ using dom::el;
 
 namespace {
 
-dom::Node checkingScreen()
+// "Входим..."; while the service cannot be reached, a second line says the program keeps trying.
+dom::Node checkingScreen(SessionStore& session)
 {
-    return el("div").cls("checking").text("Входим...");
+    return el("div")
+        .cls("checking")
+        .child(el("div").text("Входим..."))
+        .show([&session] { return session.unreachable.get(); },
+            [] { return el("div").cls("checking-offline").attr("role", "status").text("Нет соединения. Переподключаемся...").node(); });
 }
 
 }
@@ -31,6 +36,12 @@ RootShell::RootShell(const dom::Node& parent, SessionStore& session, Preferences
         if (ApiResult<PublicUser> record = decode<PublicUser>(payload); record.ok())
             m_session.applyPublicRecord(record.value());
     } });
+    // The user's own outbox and drafts, from an earlier period of theirs; gone at their sign-out.
+    m_options.wiring.atStart.push_back([this] {
+        if (const std::optional<User>& user = m_session.user.peek())
+            beginUserStores(user->id);
+    });
+    m_session.onSignOut(eraseUserStores);
     m_options.wiring.atEnd.push_back([this] {
         batch([this] {
             m_state.peer.set(std::nullopt);
@@ -42,7 +53,7 @@ RootShell::RootShell(const dom::Node& parent, SessionStore& session, Preferences
         return el("div").cls("shell").choose([this] { return m_session.status.get(); }, [this](SessionStatus status) -> dom::Node {
             switch (status) {
             case SessionStatus::Checking:
-                return checkingScreen();
+                return checkingScreen(m_session);
             case SessionStatus::Unauthenticated:
                 return signInScreen(m_session);
             case SessionStatus::Authenticated:
@@ -67,6 +78,7 @@ RootShell::RootShell(const dom::Node& parent, SessionStore& session, Preferences
 
 RootShell::~RootShell()
 {
+    m_session.onSignOut({});
     m_updateTimer.stop();
     m_wiring.dispose();
     m_view.reset();

@@ -61,11 +61,7 @@ Node friendRow(const StatePtr& state, const Field<PublicUser>& user)
 {
     SocialStore& social = state->social;
     auto dmChannel = [&social, &user] { return directMessageChannel(user.get().id, social.spaces.get()); };
-    auto status = [&social, &user] {
-        const auto& presence = social.presence.get();
-        auto found = presence.find(user.get().id);
-        return found == presence.end() ? std::string("OFFLINE") : found->second;
-    };
+    auto status = [&social, &user] { return social.shownPresence(user.get().id); };
     return el("button")
         .cls("friend-row")
         .attr("type", "button")

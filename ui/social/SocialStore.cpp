@@ -1,6 +1,7 @@
 #include "social/SocialStore.h"
 
 #include "api/ApiClient.h"
+#include "look/PresenceLabel.h"
 #include "session/TextRules.h"
 
 #include <algorithm>
@@ -178,6 +179,23 @@ Future<Done> SocialStore::removeFriend(std::string userId)
     co_return Done {};
 }
 
+std::string SocialStore::shownPresence(const std::string& userId) const
+{
+    if (!presenceKnown.get())
+        return unknownPresence;
+    const auto& reported = presence.get();
+    auto found = reported.find(userId);
+    return found == reported.end() ? std::string("OFFLINE") : found->second;
+}
+
+void SocialStore::forgetPresence()
+{
+    batch([&] {
+        presence.set({});
+        presenceKnown.set(false);
+    });
+}
+
 void SocialStore::setPresence(const std::string& userId, const std::string& status)
 {
     setPresence(std::map<std::string, std::string> { { userId, status } });
@@ -312,6 +330,7 @@ void SocialStore::clear()
         outgoing.set({});
         spaces.set({});
         presence.set({});
+        presenceKnown.set(true);
         sendingRequest.set(false);
         requestError.set(std::nullopt);
         requestNotice.set(std::nullopt);

@@ -40,6 +40,9 @@ public:
     // User id → presence as last reported ("ONLINE", "IDLE", "DND", "OFFLINE", or whatever the
     // service sent); a user missing here counts as "OFFLINE".
     Field<std::map<std::string, std::string>> presence;
+    // Whether `presence` is current: false while the realtime link is away (what was reported
+    // before may no longer hold, and what changed meanwhile was not heard).
+    Field<bool> presenceKnown { true };
     Field<bool> sendingRequest { false };
     Field<std::optional<RequestError>> requestError;
     Field<std::optional<std::string>> requestNotice;
@@ -62,6 +65,12 @@ public:
     Future<Done> acceptRequest(std::string requestId);
     Future<Done> declineRequest(std::string requestId);
     Future<Done> removeFriend(std::string userId);
+    // A user's presence as the views show it: "UNKNOWN" while it is not known, "OFFLINE" for a
+    // user nothing was reported of, otherwise as reported. Reading it follows later changes.
+    std::string shownPresence(const std::string& userId) const;
+    // The link went away: nothing reported so far counts, until the link is back and what it
+    // reports again is in (then `presenceKnown` is set again).
+    void forgetPresence();
     void setPresence(const std::string& userId, const std::string& status);
     // As many users' presence in one change.
     void setPresence(const std::map<std::string, std::string>& statuses);

@@ -49,6 +49,7 @@ TEST(MessageListReader, ReadsExactlyWhatTheTreeAndTheRecordsRead)
         { "a raw control character right after letters outside ASCII", "[" + message(",\"content\":\"ёж\x01\"") + "]", false },
         { "program-only members", "[" + message(R"(,"clientTempId":"x","state":"SENDING")") + "]", true },
         { "state null", "[" + message(R"(,"state":null)") + "]", true },
+        { "waiting", "[" + message(R"(,"clientTempId":"x","state":"WAITING")") + "]", true },
         { "a later key mends a wrong one", "[" + message(R"(,"id":7,"id":"m9","author":5,"author":{"id":"u","username":"a","displayName":"A"},"state":"LOST","state":"FAILED","stickerId":1,"stickerId":null)") + "]", true },
         { "a later wrong key spoils a good one", "[" + message(R"(,"id":7)") + "]", false },
         { "a later author without its id", "[" + message(R"(,"author":{"username":"a","displayName":"A"})") + "]", false },

@@ -18,10 +18,16 @@ class ChatFixture : public ServiceFixture {
 protected:
     using json = nlohmann::json;
 
-    ChatFixture() { resetApiClient(); }
+    // Signed in as Анна (u1): her outbox is the one in use.
+    ChatFixture()
+    {
+        resetApiClient();
+        outbox.begin("u1");
+    }
     ~ChatFixture() override
     {
         store.clear();
+        outbox.end();
         closeRealtimeLink();
         fake.timers.runDue();
     }
@@ -104,7 +110,8 @@ protected:
         return out;
     }
 
-    ChannelStore store;
+    Outbox outbox;
+    ChannelStore store { outbox };
     const PublicUser anna = user("u1", "Анна");
     const PublicUser boris = user("u2", "Борис");
 };

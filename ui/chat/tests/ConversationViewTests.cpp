@@ -213,12 +213,21 @@ TEST_F(ConversationViewTest, EachKeystrokeSignalsTypingAndOneStopFollowsTwoSecon
     fake.timers.advance(1);
     EXPECT_EQ(sentEvents("typing:stop"), (std::vector<json> { { { "channelId", "dm" } } }));
 
-    // The wait started in one channel reports that channel after a switch; the draft stays.
+    // The wait started in one channel reports that channel after a switch. Each channel keeps its
+    // own draft: the other one's is empty, and this one's is back on returning.
     doc.type(field(), "и");
     openAndLoad("other");
+    EXPECT_EQ(field().value(), "");
     fake.timers.advance(2000);
     EXPECT_EQ(sentEvents("typing:stop").back(), (json { { "channelId", "dm" } }));
+    doc.type(field(), "там");
+    openAndLoad("dm");
     EXPECT_EQ(field().value(), "при");
+    EXPECT_EQ(drafts.texts.peek(), (std::map<std::string, std::string> { { "dm", "при" }, { "other", "там" } }));
+    // Sending drops the draft.
+    pressKey(field(), "Enter");
+    EXPECT_EQ(field().value(), "");
+    EXPECT_EQ(drafts.texts.peek(), (std::map<std::string, std::string> { { "other", "там" } }));
 }
 
 TEST_F(ConversationViewTest, EnterSendsTheDraftAndStopsTypingAtOnceButBlankDraftsAndShiftEnterDoNothing)
@@ -255,33 +264,43 @@ TEST_F(ConversationViewTest, EnterSendsTheDraftAndStopsTypingAtOnceButBlankDraft
     EXPECT_EQ(sentEvents("message:send").back()["content"], "кнопкой");
 }
 
-TEST_F(ConversationViewTest, AFailedMessageOffersRetryAndDiscard)
+TEST_F(ConversationViewTest, ARefusedMessageOffersRetryAndDiscardAndOneWithoutAnAnswerWaitsWithAClockMark)
 {
     openWithBoris();
     doc.type(field(), "не дошло");
     pressKey(field(), "Enter");
-    doc.type(field(), "тоже не дошло");
+    auto [refusedAck, refusedPayload] = lastSend();
+    doc.type(field(), "ответа нет");
     pressKey(field(), "Enter");
-    auto sending = doc.allByClass("is-sending");
-    EXPECT_EQ(sending.size(), 2u);
+    EXPECT_EQ(doc.allByClass("is-sending").size(), 2u);
+    peer()->deliver("43" + refusedAck + json::array({ { { "error", "RATE_LIMITED" } } }).dump());
     fake.timers.advance(10'000);
     EXPECT_TRUE(doc.allByClass("is-sending").empty());
-    ASSERT_EQ(doc.allByClass("is-failed").size(), 2u);
-    ASSERT_EQ(doc.allByText("Не отправлено").size(), 2u);
-    json firstPayload = sentEvents("message:send")[0];
-
-    doc.click(doc.allByText("Повторить")[0]);
-    EXPECT_EQ(sentEvents("message:send").back(), firstPayload);
-    EXPECT_EQ(doc.allByClass("is-sending").size(), 1u);
+    // The refused one: framed, "Не отправлено" with its actions.
+    ASSERT_EQ(doc.allByClass("is-failed").size(), 1u);
+    ASSERT_EQ(doc.allByText("Не отправлено").size(), 1u);
+    // The other may well be stored: it waits, a clock mark in place of its time, with no actions.
+    ASSERT_EQ(doc.allByClass("is-waiting").size(), 1u);
+    Node waiting = doc.getByTitle("Ожидает отправки");
+    EXPECT_EQ(MemoryDocument::attribute(waiting, "aria-label"), "Ожидает отправки");
+    EXPECT_EQ(doc.allByText("Удалить").size(), 1u);
+    EXPECT_EQ(doc.allByText("Повторить").size(), 1u);
+    // It went again by itself; its answer confirms it, and the time shows.
     acknowledge({ { "message", storedFromLastSend("m1", anna) } });
-    EXPECT_EQ(doc.allByClass("is-failed").size(), 1u);
+    EXPECT_TRUE(doc.allByClass("is-waiting").empty());
+    EXPECT_FALSE(doc.findByTitle("Ожидает отправки"));
+
+    doc.click(doc.getByText("Повторить"));
+    EXPECT_EQ(sentEvents("message:send").back(), refusedPayload);
+    EXPECT_EQ(doc.allByClass("is-sending").size(), 1u);
+    acknowledge({ { "error", "RATE_LIMITED" } });
     EXPECT_EQ(bubbles().size(), 2u);
 
     std::size_t sent = peer()->sent.size();
     std::size_t requests = fake.http.sent.size();
     doc.click(doc.getByText("Удалить"));
     EXPECT_EQ(bubbles().size(), 1u);
-    EXPECT_FALSE(doc.findByText("тоже не дошло"));
+    EXPECT_FALSE(doc.findByText("не дошло"));
     EXPECT_EQ(peer()->sent.size(), sent);
     EXPECT_EQ(fake.http.sent.size(), requests);
 }

@@ -141,10 +141,11 @@ TEST_F(MessageListTest, EntriesConfirmedOrFailedAboveTheDrawnRowsShowTheirStateO
     ASSERT_EQ(rows().size(), messageTailRows);
     EXPECT_EQ(rowText(0), "отправка 6");
 
-    // The first is confirmed and the others fail while the first five are not drawn.
+    // The first is confirmed and the service refuses the others while the first five are not drawn.
     json stored = messageJson("s1", "dm", anna, "отправка 1", firstPayload["clientTempId"]);
     peer()->deliver("43" + ackIds[0] + json::array({ { { "message", stored } } }).dump());
-    fake.timers.advance(10'000);
+    for (std::size_t i = 1; i < ackIds.size(); ++i)
+        peer()->deliver("43" + ackIds[i] + json::array({ { { "error", "RATE_LIMITED" } } }).dump());
     EXPECT_EQ(rows().size(), messageTailRows);
     EXPECT_EQ(rowText(0), "отправка 6");
     EXPECT_EQ(doc.allByClass("is-failed").size(), messageTailRows);
@@ -243,7 +244,7 @@ TEST_F(MessageListTest, ALastRowThatGrowsKeepsAListAtItsEndThere)
     store.send("первая", anna);
     doc.paint();
     ASSERT_TRUE(atEnd());
-    fake.timers.advance(10'000);
+    acknowledge({ { "error", "RATE_LIMITED" } });
     ASSERT_EQ(doc.allByText("Повторить").size(), 1u);
     doc.paint();
     EXPECT_TRUE(atEnd()) << "the failed line is in view";
@@ -254,7 +255,7 @@ TEST_F(MessageListTest, ALastRowThatGrowsKeepsAListAtItsEndThere)
     ASSERT_TRUE(atEnd());
     doc.scroll(list(), 600);
     double top = list().scrollTop();
-    fake.timers.advance(10'000);
+    acknowledge({ { "error", "RATE_LIMITED" } });
     doc.paint();
     EXPECT_EQ(doc.allByText("Повторить").size(), 2u);
     EXPECT_EQ(list().scrollTop(), top) << "a reader scrolled back stays where they are";

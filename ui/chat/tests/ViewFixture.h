@@ -24,7 +24,7 @@ protected:
 
     void show(ConversationInputs inputs = {})
     {
-        view = std::make_unique<dom::View>(doc.body(), [&] { return conversationView(store, session, std::move(inputs)); });
+        view = std::make_unique<dom::View>(doc.body(), [&] { return conversationView(store, session, drafts, std::move(inputs)); });
     }
 
     // A direct-message conversation with Борис (u2), connected, with this history.
@@ -73,6 +73,7 @@ protected:
 
     MemoryDocument doc;
     SessionStore session;
+    Drafts drafts;
     Field<std::map<std::string, std::string>> presence;
     std::unique_ptr<dom::View> view;
 };

@@ -4,6 +4,7 @@
 #include "api/TokenKeeper.h"
 #include "platform/fake/FakePlatform.h"
 #include "realtime/LinkSlot.h"
+#include "realtime/ReconnectBackoff.h"
 
 #include <gtest/gtest.h>
 
@@ -229,15 +230,57 @@ TEST_F(SessionStoreTest, RestoreWithARefusedTokenMakesOneRefreshAndNoUserRequest
     EXPECT_FALSE(fake.storage.get("tovik-refresh").has_value());
 }
 
-TEST_F(SessionStoreTest, RestoreWithUnreachableServiceKeepsTheTokenForNextTime)
+TEST_F(SessionStoreTest, RestoreWithTheServiceUnreachableKeepsCheckingAndSignsInOnceItAnswers)
 {
     fake.storage.set("tovik-refresh", "stored");
     auto done = store->restore();
-    fake.http.pending.front()->failTransport();
-    fake.http.pending.pop_front();
-    ASSERT_TRUE(done.isReady());
-    EXPECT_EQ(store->status.peek(), SessionStatus::Unauthenticated);
+    auto failNext = [&] {
+        ASSERT_FALSE(fake.http.pending.empty());
+        fake.http.pending.front()->failTransport();
+        fake.http.pending.pop_front();
+    };
+    failNext();
+    EXPECT_FALSE(done.isReady());
+    EXPECT_EQ(store->status.peek(), SessionStatus::Checking);
+    EXPECT_TRUE(store->unreachable.peek());
     EXPECT_EQ(fake.storage.get("tovik-refresh"), "stored");
+    EXPECT_TRUE(fake.http.pending.empty()) << "the next try waits";
+    // Tried again after the link's reconnection delays: a second failure, then the refresh.
+    fake.timers.advance(ReconnectBackoff::firstDelayMs * 3 / 2);
+    failNext();
+    fake.timers.advance(ReconnectBackoff::ceilingMs);
+    answer("/auth/refresh", 200, R"({"accessToken":"a2","refreshToken":"r2"})");
+    // The user's record, unreachable once too, then there.
+    failNext();
+    EXPECT_EQ(store->status.peek(), SessionStatus::Checking);
+    EXPECT_EQ(fake.storage.get("tovik-refresh"), "r2") << "a good refresh is kept";
+    fake.timers.advance(ReconnectBackoff::ceilingMs);
+    answer("/auth/me", 200, userJson);
+    ASSERT_TRUE(done.isReady());
+    EXPECT_EQ(store->status.peek(), SessionStatus::Authenticated);
+    EXPECT_FALSE(store->unreachable.peek());
+    EXPECT_EQ(fake.http.countSentTo("/auth/refresh"), 3u);
+}
+
+TEST_F(SessionStoreTest, SigningOutRunsTheSignOutActionWithTheUsersIdFirst)
+{
+    signIn();
+    std::vector<std::string> signedOut;
+    store->onSignOut([&](const std::string& userId) {
+        signedOut.push_back(userId);
+        EXPECT_EQ(store->status.peek(), SessionStatus::Authenticated) << "before the session ends";
+    });
+    store->logout();
+    EXPECT_EQ(signedOut, std::vector<std::string> { "u1" });
+    answer("/auth/logout", 200, "{}");
+    EXPECT_EQ(store->status.peek(), SessionStatus::Unauthenticated);
+    // A lost session is no sign-out: what the user kept stays for their next sign-in.
+    signIn();
+    auto request = apiGet("/friends");
+    answer("/friends", 401, R"({"code":"TOKEN_EXPIRED"})");
+    answer("/auth/refresh", 401, R"({"code":"INVALID_REFRESH_TOKEN"})");
+    EXPECT_EQ(store->status.peek(), SessionStatus::Unauthenticated);
+    EXPECT_EQ(signedOut.size(), 1u);
 }
 
 TEST_F(SessionStoreTest, FailedUserFetchAfterGoodRefreshDropsTheTokenSoTheNextStartAsksNobody)

@@ -3,10 +3,13 @@
 #include "api/ApiClient.h"
 #include "api/TokenKeeper.h"
 #include "chat/ChannelStore.h"
+#include "chat/Drafts.h"
+#include "chat/Outbox.h"
 #include "dom/MemoryDocument.h"
 #include "platform/fake/FakePlatform.h"
 #include "realtime/LinkSlot.h"
 #include "shell/ConnectionBanner.h"
+#include "shell/LinkHealth.h"
 #include "shell/ConversationSelection.h"
 #include "social/SocialStore.h"
 #include "update/UpdateStore.h"
@@ -105,8 +108,9 @@ TEST_F(RootShellTest, ShowsCheckingUntilRestoreEndsThenTheSignInScreen)
 {
     fake.storage.set("tovik-refresh", "revoked");
     start();
-    Node checking = doc.getByText("Входим...");
-    EXPECT_TRUE(MemoryDocument::hasClass(checking, "checking"));
+    EXPECT_TRUE(doc.findByText("Входим..."));
+    EXPECT_TRUE(doc.findByClass("checking"));
+    EXPECT_FALSE(doc.findByText("Нет соединения. Переподключаемся..."));
     EXPECT_FALSE(showsSignIn());
 
     answer("/auth/refresh", 401, R"({"code":"INVALID_REFRESH_TOKEN"})");
@@ -326,9 +330,14 @@ TEST_F(RootShellTest, TheConversationChosenInTheSidebarFollowsTheLinkAndIsForgot
         return R"({"id":")" + id + R"(","channelId":"dm","authorId":"u2","author":)" + boris + R"(,"content":")" + text
             + R"(","stickerId":null,"createdAt":"2026-01-01T09:00:00.000Z","editedAt":null})";
     };
+    std::vector<std::string> catchUps;
     fake.http.responder = [&, social](const HttpRequest& request) -> std::optional<Result<HttpAnswer, TransportError>> {
         if (request.url == apiBaseUrl() + "/channels/dm/messages")
             return HttpAnswer { 200, "[" + message("m1", "из истории") + "]" };
+        if (request.url.rfind(apiBaseUrl() + "/channels/dm/messages?after=", 0) == 0) {
+            catchUps.push_back(request.url.substr(apiBaseUrl().size()));
+            return HttpAnswer { 200, "[" + message("m3", "пока не было связи") + "]" };
+        }
         return social(request);
     };
     start();
@@ -361,6 +370,9 @@ TEST_F(RootShellTest, TheConversationChosenInTheSidebarFollowsTheLinkAndIsForgot
     acceptSocket();
     auto sent = fake.webSockets.last()->sent;
     EXPECT_NE(std::find(sent.begin(), sent.end(), R"(42["channel:join",{"channelId":"dm"}])"), sent.end());
+    // And what it missed meanwhile is read on from the last message it holds, and listed.
+    EXPECT_EQ(catchUps, std::vector<std::string> { "/channels/dm/messages?after=m2&limit=100" });
+    EXPECT_TRUE(doc.findByText("пока не было связи"));
 
     // The next person at the computer sees nothing of this conversation.
     session->logout();
@@ -377,9 +389,10 @@ TEST_F(RootShellTest, TheConversationChosenInTheSidebarFollowsTheLinkAndIsForgot
         EXPECT_EQ(frame.find("channel:join"), std::string::npos) << frame;
 }
 
-TEST_F(RootShellTest, TheConnectionNoticeShowsOnlyWhileTheLinkHasBeenDownForTwoSeconds)
+TEST_F(RootShellTest, TheConnectionStripShowsOnlyWhileTheLinkHasBeenDownForTwoSecondsAndSaysWhenItIsBack)
 {
-    const std::string reconnecting = "Нет связи с сервером. Переподключаемся…";
+    const std::string reconnecting = "Нет соединения. Переподключаемся...";
+    const std::string restored = "Соединение восстановлено";
     auto notice = [&] { return doc.findByText(reconnecting); };
     serveSocial(fake.http, "[]", "[]");
     start();
@@ -388,28 +401,41 @@ TEST_F(RootShellTest, TheConnectionNoticeShowsOnlyWhileTheLinkHasBeenDownForTwoS
     EXPECT_EQ(realtimeLinkState().peek(), RealtimeLink::State::Connecting);
     acceptSocket();
     EXPECT_EQ(realtimeLinkState().peek(), RealtimeLink::State::Connected);
+    EXPECT_EQ(linkHealth(), LinkHealth::Healthy);
 
-    // A brief outage, back within the wait: nothing is ever shown.
+    // A brief outage, back within the wait: nothing is ever shown, not even that it is back.
     fake.webSockets.last()->drop();
     fake.timers.advance(ReconnectBackoff::firstDelayMs * 3 / 2);
     acceptSocket();
     fake.timers.advance(connectionNoticeDelayMs * 2);
-    EXPECT_FALSE(doc.findByClass("connection-banner"));
+    EXPECT_FALSE(doc.findByClass("connection-strip"));
 
-    // The service ends the session: the notice comes once the link has been away for the wait,
-    // while the service keeps the token's renewal waiting, and goes as soon as it is back.
+    // The service ends the session: the strip comes once the link has been away for the wait,
+    // while the service keeps the token's renewal waiting, at the top of the conversation's place.
     fake.webSockets.last()->deliver("41");
     fake.timers.advance(connectionNoticeDelayMs - 1);
     EXPECT_FALSE(notice());
     fake.timers.advance(1);
     ASSERT_TRUE(notice());
-    EXPECT_EQ(MemoryDocument::attribute(doc.getByClass("connection-banner"), "role"), "status");
+    Node strip = doc.getByClass("connection-strip");
+    EXPECT_EQ(MemoryDocument::attribute(strip, "role"), "status");
+    Node anchor = MemoryDocument::parentOf(strip);
+    while (anchor && !MemoryDocument::hasClass(anchor, "conversation-strip"))
+        anchor = MemoryDocument::parentOf(anchor);
+    EXPECT_TRUE(anchor) << "laid over the top of the conversation's place";
     answer("/auth/refresh", 200, R"({"accessToken":"access-3","refreshToken":"refresh-3"})");
     EXPECT_TRUE(notice()) << "still connecting";
     EXPECT_EQ(acceptSocket(), (nlohmann::json { { "token", "access-3" } }));
-    EXPECT_FALSE(doc.findByClass("connection-banner"));
+    // Back, and caught up (the lists came at once): it says so for a moment, then goes.
+    EXPECT_EQ(linkHealth(), LinkHealth::Healthy);
+    EXPECT_FALSE(notice());
+    ASSERT_TRUE(doc.findByText(restored));
+    fake.timers.advance(connectionRestoredMs - 1);
+    EXPECT_TRUE(doc.findByText(restored));
+    fake.timers.advance(1);
+    EXPECT_FALSE(doc.findByClass("connection-strip"));
 
-    // Down again past the wait, then signed out: the notice goes with the period.
+    // Down again past the wait, then signed out: the strip goes with the period, saying nothing more.
     fake.webSockets.last()->drop();
     fake.timers.advance(connectionNoticeDelayMs);
     ASSERT_TRUE(notice());
@@ -417,8 +443,138 @@ TEST_F(RootShellTest, TheConnectionNoticeShowsOnlyWhileTheLinkHasBeenDownForTwoS
     answer("/auth/logout", 200, "{}");
     ASSERT_TRUE(showsSignIn());
     EXPECT_EQ(realtimeLinkState().peek(), std::nullopt);
+    EXPECT_EQ(linkHealth(), std::nullopt);
     fake.timers.advance(connectionNoticeDelayMs * 2);
-    EXPECT_FALSE(doc.findByClass("connection-banner"));
+    EXPECT_FALSE(doc.findByClass("connection-strip"));
+}
+
+TEST_F(RootShellTest, TheLinkCountsAsHealthyOnlyOnceWhatItMissedIsInAndPresenceIsUnknownUntilThen)
+{
+    const std::string anna = R"({"id":"u1","username":"anna","displayName":"Анна","avatarUrl":null,"statusText":null})";
+    const std::string boris = R"({"id":"u2","username":"boris","displayName":"Борис","avatarUrl":null,"statusText":null})";
+    serveSocial(fake.http, "[" + boris + "]",
+        R"([{"id":"s1","name":"","isDm":true,"members":[)" + anna + "," + boris + R"(],"channels":[{"id":"dm","name":"dm","type":"TEXT"}]}])");
+    auto social = fake.http.responder;
+    auto message = [&](const std::string& id, const std::string& text) {
+        return R"({"id":")" + id + R"(","channelId":"dm","authorId":"u2","author":)" + boris + R"(,"content":")" + text
+            + R"(","stickerId":null,"createdAt":"2026-01-01T09:00:00.000Z","editedAt":null})";
+    };
+    bool holdCatchUp = false;
+    fake.http.responder = [&, social](const HttpRequest& request) -> std::optional<Result<HttpAnswer, TransportError>> {
+        if (request.url == apiBaseUrl() + "/channels/dm/messages")
+            return HttpAnswer { 200, "[" + message("m1", "из истории") + "]" };
+        if (request.url.rfind(apiBaseUrl() + "/channels/dm/messages?after=", 0) == 0 && holdCatchUp)
+            return std::nullopt; // left pending for the test
+        return social(request);
+    };
+    auto presenceCaption = [&] { return MemoryDocument::textOf(doc.getByClass("friend-row-presence")); };
+    // The colour of the user's own dot on the rail (empty: an empty ring).
+    auto ownDot = [&] {
+        for (const Node& dot : doc.allByClass("avatar-dot")) {
+            for (Node up = MemoryDocument::parentOf(dot); up; up = MemoryDocument::parentOf(up)) {
+                if (MemoryDocument::hasClass(up, "rail-profile"))
+                    return MemoryDocument::style(dot, "background-color");
+            }
+        }
+        return std::string("no dot");
+    };
+    start();
+    signInThroughTheScreen();
+    // Before the first connection nobody's presence is known, the user's own included.
+    EXPECT_EQ(presenceCaption(), "Статус неизвестен");
+    const std::string unknownDot = ownDot();
+    EXPECT_EQ(unknownDot, "");
+    acceptSocket();
+    auto peer = fake.webSockets.last();
+    peer->deliver(R"(42["presence:update",{"userId":"u2","status":"ONLINE"}])");
+    doc.paint();
+    EXPECT_EQ(presenceCaption(), "Online");
+    EXPECT_NE(ownDot(), unknownDot);
+    doc.click(doc.getByClass("friend-row"));
+    EXPECT_TRUE(doc.findByText("из истории"));
+    EXPECT_EQ(MemoryDocument::textOf(doc.getByClass("header-subtitle")), "Online");
+
+    // The link goes: the friend's last state no longer counts, nor does the user's own dot.
+    holdCatchUp = true;
+    peer->drop();
+    EXPECT_EQ(linkHealth(), LinkHealth::Reconnecting);
+    doc.paint();
+    EXPECT_EQ(presenceCaption(), "Статус неизвестен");
+    EXPECT_EQ(MemoryDocument::textOf(doc.getByClass("header-subtitle")), "Статус неизвестен");
+    EXPECT_EQ(ownDot(), unknownDot);
+
+    // Back: catching up until the open channel's missed messages are in, and only then healthy.
+    fake.timers.advance(5000);
+    acceptSocket();
+    peer = fake.webSockets.last();
+    peer->deliver(R"(42["presence:update",{"userId":"u2","status":"DND"}])");
+    doc.paint();
+    EXPECT_EQ(linkHealth(), LinkHealth::CatchingUp);
+    EXPECT_EQ(presenceCaption(), "Статус неизвестен");
+    fake.timers.advance(connectionNoticeDelayMs * 2);
+    EXPECT_TRUE(doc.findByText("Нет соединения. Переподключаемся...")) << "still catching up";
+    ASSERT_FALSE(fake.http.pending.empty());
+    EXPECT_EQ(fake.http.pending.front()->request.url, apiBaseUrl() + "/channels/dm/messages?after=m1&limit=100");
+    fake.http.respondNext(200, "[" + message("m2", "пока не было связи") + "]");
+    EXPECT_EQ(linkHealth(), LinkHealth::Healthy);
+    doc.paint();
+    EXPECT_TRUE(doc.findByText("пока не было связи"));
+    EXPECT_TRUE(doc.findByText("Соединение восстановлено"));
+    EXPECT_EQ(presenceCaption(), "Не беспокоить");
+    EXPECT_NE(ownDot(), unknownDot);
+
+    // A catch-up read that fails is tried again while the link holds; the link is healthy after.
+    peer->drop();
+    fake.timers.advance(5000);
+    acceptSocket();
+    ASSERT_FALSE(fake.http.pending.empty());
+    fake.http.respondNext(503, R"({"code":"UNAVAILABLE"})");
+    EXPECT_EQ(linkHealth(), LinkHealth::CatchingUp);
+    fake.timers.advance(catchUpRetryMs);
+    ASSERT_FALSE(fake.http.pending.empty());
+    EXPECT_EQ(fake.http.pending.front()->request.url, apiBaseUrl() + "/channels/dm/messages?after=m1&limit=100");
+    fake.http.respondNext(200, "[]");
+    EXPECT_EQ(linkHealth(), LinkHealth::Healthy);
+    holdCatchUp = false;
+}
+
+TEST_F(RootShellTest, WhatWaitedInTheOutboxGoesOnceTheLinkIsUpAndASignOutErasesTheUsersOwn)
+{
+    // A start of the program after one that ended with two messages waiting and a draft.
+    auto waiting = [](const std::string& tempId, const std::string& text) {
+        return nlohmann::json { { "id", "temp:" + tempId }, { "channelId", "dm" }, { "authorId", "u1" },
+            { "author", { { "id", "u1" }, { "username", "anna" }, { "displayName", "Анна" } } }, { "content", text },
+            { "stickerId", nullptr }, { "createdAt", "2026-01-01T09:00:00.000Z" }, { "editedAt", nullptr },
+            { "clientTempId", tempId }, { "state", "WAITING" } };
+    };
+    fake.storage.set(outboxStorageKey, nlohmann::json { { "u1", { waiting("t1", "первое"), waiting("t2", "второе") } },
+                                           { "u9", { waiting("x1", "чужое") } } }.dump());
+    fake.storage.set(draftsStorageKey, R"({"u1":{"dm":"недописанное"}})");
+    fake.storage.set("tovik-refresh", "refresh-1");
+    serveSocial(fake.http, "[]", "[]");
+    start();
+    answer("/auth/refresh", 200, R"({"accessToken":"access-2","refreshToken":"refresh-2"})");
+    answer("/auth/me", 200, userJson);
+    ASSERT_TRUE(showsMainLayout());
+    EXPECT_EQ(outbox().entries.peek().size(), 2u);
+    EXPECT_EQ(drafts().of("dm"), "недописанное");
+
+    acceptSocket();
+    std::vector<std::string> sent;
+    for (const std::string& frame : fake.webSockets.last()->sent) {
+        if (frame.find("\"message:send\"") != std::string::npos)
+            sent.push_back(nlohmann::json::parse(frame.substr(frame.find('[')))[1]["content"]);
+    }
+    EXPECT_EQ(sent, (std::vector<std::string> { "первое", "второе" })) << "this user's, in order";
+
+    // Signed out: nothing of this user stays, another user's outbox is left alone.
+    session->logout();
+    answer("/auth/logout", 200, "{}");
+    EXPECT_TRUE(outbox().entries.peek().empty());
+    EXPECT_EQ(fake.storage.get(draftsStorageKey), std::nullopt);
+    auto left = nlohmann::json::parse(*fake.storage.get(outboxStorageKey));
+    EXPECT_FALSE(left.contains("u1"));
+    EXPECT_TRUE(left.contains("u9"));
 }
 
 TEST_F(RootShellTest, TheRailsSpaceDialogLiesAboveTheMainLayoutAndClosesBackToNone)

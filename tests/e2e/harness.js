@@ -83,6 +83,9 @@ async function startService(extraArgs = []) {
     async stop() { await this.end('SIGTERM'); },
     // Ends it as a crash would: no chance to close anything.
     async kill() { await this.end('SIGKILL'); },
+    // Hangs it as a stuck process would: its connections stay open, nothing is answered, until resumed.
+    pause() { child.kill('SIGSTOP'); },
+    resume() { child.kill('SIGCONT'); },
     async end(signal) {
       if (child.exitCode !== null || child.signalCode !== null) return;
       const exited = new Promise((resolve) => child.once('exit', resolve));
@@ -138,9 +141,11 @@ async function startStaticServer(root = DIST) {
 // Page errors and console errors are collected so a test can show them when it fails.
 // `timezoneId` (an IANA zone) sets the page's local time zone; the machine's own otherwise.
 // `engineFlags`: switches for this Chromium beyond the tests' own (a bench gives the ones the desktop
-// program gives its engine).
-async function openBrowser(staticPort, { colorScheme = 'light', timezoneId, engineFlags = [] } = {}) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tovik-e2e-profile-'));
+// program gives its engine). `profileDir`: a profile folder of the test's own, kept when the browser
+// closes (the program closed and started again keeps its storage); a fresh one removed on close
+// otherwise.
+async function openBrowser(staticPort, { colorScheme = 'light', timezoneId, engineFlags = [], profileDir } = {}) {
+  const profile = profileDir || fs.mkdtempSync(path.join(os.tmpdir(), 'tovik-e2e-profile-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
@@ -159,7 +164,7 @@ async function openBrowser(staticPort, { colorScheme = 'light', timezoneId, engi
     problems,
     async close() {
       await context.close();
-      fs.rmSync(profile, { recursive: true, force: true });
+      if (!profileDir) fs.rmSync(profile, { recursive: true, force: true });
     },
   };
 }

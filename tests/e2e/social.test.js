@@ -7,7 +7,7 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const {
-  APP_ORIGIN, startWorld, freshUser, screenshot, serviceApi, serviceControl, signOut, closeSettings, recordApiRequests,
+  APP_ORIGIN, startWorld, freshUser, screenshot, serviceApi, serviceControl, signOut, recordApiRequests,
 } = require('./harness');
 const { openApp, expectSignInScreen, expectMainLayout, register, login } = require('./signInPage');
 
@@ -140,8 +140,8 @@ describe('friends and spaces', () => {
     await expectPresence(annaPage, boris.username, 'Offline');
     await login(borisPage, boris.username, boris.password);
     await expectMainLayout(borisPage);
-    // The settings dialog he signed out from opens again with the new period.
-    await closeSettings(borisPage);
+    assert.equal(await borisPage.getByRole('dialog', { name: 'Настройки' }).count(), 0,
+      'the settings he signed out from went with his period');
     await expectPresence(annaPage, boris.username, 'Online');
 
     await sendFriendRequest(annaPage, 'nobody-here-at-all');

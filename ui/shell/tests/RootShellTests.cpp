@@ -423,6 +423,7 @@ TEST_F(RootShellTest, TheConnectionNoticeShowsOnlyWhileTheLinkHasBeenDownForTwoS
 
 TEST_F(RootShellTest, TheRailsSpaceDialogLiesAboveTheMainLayoutAndClosesBackToNone)
 {
+    serveSocial(fake.http, "[]", "[]");
     start();
     signInThroughTheScreen();
     doc.click(doc.getByTitle("Создать пространство"));
@@ -438,6 +439,16 @@ TEST_F(RootShellTest, TheRailsSpaceDialogLiesAboveTheMainLayoutAndClosesBackToNo
     doc.click(doc.getByTitle("Войти по приглашению"));
     EXPECT_TRUE(doc.findByText("Присоединиться"));
     EXPECT_TRUE(doc.findByPlaceholder("Код приглашения"));
+
+    // A session lost with the dialog open: the next person does not find it.
+    auto request = apiGet("/users/me");
+    answer("/users/me", 401, R"({"code":"TOKEN_EXPIRED"})");
+    answer("/auth/refresh", 401, R"({"code":"INVALID_REFRESH_TOKEN"})");
+    ASSERT_TRUE(showsSignIn());
+    signInThroughTheScreen();
+    ASSERT_TRUE(showsMainLayout());
+    EXPECT_FALSE(doc.findByText("Присоединиться"));
+    EXPECT_EQ(shell->state().dialogMode.peek(), SpaceDialogMode::None);
 }
 
 }

@@ -61,7 +61,7 @@ test('the invite button puts the code on the system clipboard, and scripts canno
 });
 
 test('the engine\'s reload and history keys leave the open conversation as it is, and Backspace still deletes in the composer', async () => {
-  const composer = 'textarea[placeholder="Написать сообщение..."], input[placeholder="Написать сообщение..."]';
+  const composer = '[placeholder="Написать сообщение..."]';
   await program.clickOn('.space-block .channel-row');
   await waitFor('the composer', () => program.page.evaluate((c) => Boolean(document.querySelector(c)), composer));
   await program.page.evaluate(() => {

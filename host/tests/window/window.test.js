@@ -429,6 +429,28 @@ test('the call key reaches only pages of the app origin', async () => {
   assert.deepEqual(elsewhere, ['undefined', 'undefined']);
 });
 
+test('a stored dark theme is painted before the interface\'s module has run', async () => {
+  const page = program.page;
+  await page.evaluate(() => localStorage.setItem('tovik-ui', JSON.stringify({ state: { theme: 'dark' }, version: 0 })));
+  // The module is held back: what the document shows meanwhile is drawn without it.
+  const held = [];
+  page.on('Fetch.requestPaused', (params) => held.push(params.requestId));
+  await page.send('Fetch.enable', { patterns: [{ urlPattern: '*/assets/tovik.wasm', requestStage: 'Request' }] });
+  await page.send('Page.navigate', { url: `${APP_ORIGIN}/` });
+  await waitFor('the module held', () => held.length > 0);
+  const painted = await page.evaluate(() => ({
+    dark: document.documentElement.classList.contains('dark'),
+    background: getComputedStyle(document.body).backgroundColor,
+    drawn: document.getElementById('root').childElementCount,
+  }));
+  assert.deepEqual(painted, { dark: true, background: 'rgb(15, 16, 20)', drawn: 0 });
+
+  for (const requestId of held) await page.send('Fetch.continueRequest', { requestId });
+  await page.send('Fetch.disable');
+  await page.waitForText('Регистрация');
+  await page.evaluate(() => localStorage.removeItem('tovik-ui'));
+});
+
 test('local storage survives a restart', async () => {
   const value = `kept-${Date.now()}`;
   await program.page.evaluate((v) => localStorage.setItem('tovik-test', v), value);

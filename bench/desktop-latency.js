@@ -20,7 +20,8 @@ const ENTER = { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, nativeVi
 
 const loadSocketIo = (page) => page.send('Runtime.evaluate', { expression: fs.readFileSync(SOCKET_IO, 'utf8') });
 
-// Reloads the page with the interface's script refused, leaving the program's document bare.
+// Loads the app's page again with the interface's script refused, leaving the program's document
+// bare. (A navigation, not a reload: the program refuses reloads of its page.)
 async function withoutInterface(page) {
   page.socket.addEventListener('message', (event) => {
     const message = JSON.parse(event.data);
@@ -28,7 +29,7 @@ async function withoutInterface(page) {
       page.send('Fetch.failRequest', { requestId: message.params.requestId, errorReason: 'BlockedByClient' });
   });
   await page.send('Fetch.enable', { patterns: [{ urlPattern: '*/assets/tovik.js', requestStage: 'Request' }] });
-  await page.send('Page.reload', { ignoreCache: true });
+  await page.send('Page.navigate', { url: 'http://tovik.localhost/' });
   await waitFor('the bare document', () => page.evaluate(() => document.readyState === 'complete'
     && typeof TovikModule === 'undefined' && !!document.getElementById('root')), 60000);
 }

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config python3
   emscripten
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev
+  fonts-inter fonts-noto-color-emoji
   libbrotli-dev brotli nlohmann-json3-dev libgtest-dev googletest libsodium-dev
   libzip-dev minisign dpkg-dev
   libsecret-1-dev gnome-keyring libsecret-tools dbus-x11

@@ -53,9 +53,13 @@ bool isAppDocument(std::string_view url)
     return documentOrigin(url) == app::kAppOrigin;
 }
 
-Navigation navigationFor(std::string_view url, bool mainFrame)
+Navigation navigationFor(std::string_view url, bool mainFrame, NavigationStart start)
 {
-    if (!mainFrame || isAppDocument(url))
+    if (!mainFrame)
+        return Navigation::Allow;
+    if (start == NavigationStart::Reload)
+        return Navigation::Refuse;
+    if (isAppDocument(url))
         return Navigation::Allow;
     return opensExternally(url) ? Navigation::OpenExternally : Navigation::Refuse;
 }

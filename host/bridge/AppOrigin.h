@@ -17,10 +17,15 @@ bool isAppDocument(std::string_view url);
 
 enum class Navigation { Allow, OpenExternally, Refuse };
 
+// How a navigation began: towards an address, or by the engine's reload command (its keys and
+// menus, DevTools).
+enum class NavigationStart { Address, Reload };
+
 // What the window does with a navigation of its top-level document: it stays on the app origin;
 // addresses that may leave the program (opensExternally) go to the system's handler instead, and
-// everything else is refused. Frames inside the page navigate as the engine decides: they never
-// reach the bridge.
-Navigation navigationFor(std::string_view url, bool mainFrame);
+// everything else is refused. The interface keeps its one document for the whole run, so a reload
+// is refused too: it would throw away the running interface with what the person was doing.
+// Frames inside the page navigate as the engine decides: they never reach the bridge.
+Navigation navigationFor(std::string_view url, bool mainFrame, NavigationStart start = NavigationStart::Address);
 
 }

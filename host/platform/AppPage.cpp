@@ -4,6 +4,7 @@
 #include "bridge/AppOrigin.h"
 #include "bridge/ExternalOpener.h"
 
+#include <QWebEngineHistory>
 #include <QWebEngineSettings>
 
 namespace tovik::platform {
@@ -15,8 +16,16 @@ AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(p
     settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        if (!url.isEmpty() && !bridge::isAppDocument(url.toString(QUrl::FullyEncoded).toStdString()))
+        if (url.isEmpty())
+            return;
+        if (!bridge::isAppDocument(url.toString(QUrl::FullyEncoded).toStdString())) {
             loadApp();
+            return;
+        }
+        // The window keeps no history to step through: a step would throw the running interface
+        // away like a reload, and one onto a document the engine commits unasked (about:blank)
+        // does not even reach acceptNavigationRequest.
+        history()->clear();
     });
 }
 
@@ -25,10 +34,11 @@ void AppPage::loadApp()
     load(QUrl(QString::fromUtf8(app::kAppOrigin.data(), static_cast<qsizetype>(app::kAppOrigin.size())) + QStringLiteral("/")));
 }
 
-bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
+bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
     const auto address = url.toString(QUrl::FullyEncoded).toStdString();
-    switch (bridge::navigationFor(address, isMainFrame)) {
+    const auto start = type == NavigationTypeReload ? bridge::NavigationStart::Reload : bridge::NavigationStart::Address;
+    switch (bridge::navigationFor(address, isMainFrame, start)) {
     case bridge::Navigation::Allow:
         return true;
     case bridge::Navigation::OpenExternally:

@@ -10,8 +10,9 @@ namespace tovik::platform {
 // is not called for it): the page's bootstrap script stops the page itself from going there, and
 // a document of another origin that gets the window anyway (a navigation from outside the page)
 // is replaced by the app at once. Such a document never sees the web channel's transport, which
-// lives in a script world of the host's own (platform/Application.cpp). Scripts of the page may
-// write the clipboard but not read it.
+// lives in a script world of the host's own (platform/Application.cpp). The app's document stays
+// for the whole run: reloads are refused, whatever asks for them, and the page keeps no history to
+// step back through. Scripts of the page may write the clipboard but not read it.
 class AppPage : public QWebEnginePage {
     Q_OBJECT
 public:

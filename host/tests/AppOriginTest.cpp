@@ -34,3 +34,11 @@ TEST(AppOrigin, TheWindowStaysOnTheAppOrigin)
     // Frames inside the page never reach the bridge; the engine's own rules apply to them.
     EXPECT_EQ(navigationFor("https://example.com/", false), Navigation::Allow);
 }
+
+TEST(AppOrigin, ReloadsLeaveTheDocumentInPlace)
+{
+    for (const char* url : {"http://tovik.localhost/", "https://example.com/", "about:blank"}) {
+        EXPECT_EQ(navigationFor(url, true, NavigationStart::Reload), Navigation::Refuse) << url;
+        EXPECT_EQ(navigationFor(url, false, NavigationStart::Reload), Navigation::Allow) << url;
+    }
+}

@@ -241,9 +241,8 @@ async function registeredUser(prefix) {
 }
 
 // Signs out as a person does: the rail's profile button opens the settings dialog, whose profile
-// section holds "Выйти из аккаунта"; resolves once the main layout has given way. The dialog is not
-// closed by it: it shows again, on "Мой профиль", after the next sign-in in the same page (see
-// closeSettings).
+// section holds "Выйти из аккаунта"; resolves once the main layout has given way, and the dialog
+// with it: the end of the signed-in period closes it.
 async function signOut(page) {
   const dialog = page.getByRole('dialog', { name: 'Настройки' });
   if (!(await dialog.isVisible())) await page.getByTitle('Профиль', { exact: true }).click();
@@ -251,14 +250,6 @@ async function signOut(page) {
   const control = dialog.getByRole('button', { name: 'Выйти из аккаунта', exact: true });
   await control.click();
   await control.waitFor({ state: 'detached' });
-}
-
-// Closes the settings dialog when it is open (after a sign-out and a new sign-in, say).
-async function closeSettings(page) {
-  const dialog = page.getByRole('dialog', { name: 'Настройки' });
-  if (!(await dialog.isVisible())) return;
-  await dialog.getByRole('button', { name: 'Закрыть', exact: true }).click();
-  await dialog.waitFor({ state: 'detached' });
 }
 
 // One test's world: service, file server and browser, torn down in reverse order.
@@ -286,5 +277,5 @@ async function startWorld(options = {}) {
 module.exports = {
   APP_ORIGIN, SERVICE_ORIGIN, SERVICE_PORT, CHROMIUM_FLAGS, ROOT, DIST, SCREENSHOTS,
   portIsFree, startService, startStaticServer, openBrowser, recordApiRequests, screenshot, serviceApi, serviceControl,
-  freshUser, apiAs, registeredUser, startWorld, signOut, closeSettings,
+  freshUser, apiAs, registeredUser, startWorld, signOut,
 };

@@ -80,6 +80,9 @@ describe('screens', () => {
 
         await screen.registerTab.click();
         await screenshot(page, `registration-${theme}`);
+        await screen.username.fill('борис');
+        await page.getByText('Только латинские буквы, цифры, точка и подчёркивание', { exact: true }).waitFor();
+        await screenshot(page, `registration-username-hint-${theme}`);
       });
     });
   }

@@ -69,6 +69,28 @@ describe('session', () => {
     });
   });
 
+  it('says which letters a username may hold when the typed one has others', async () => {
+    await withBrowser(async (page) => {
+      const hint = page.getByText('Только латинские буквы, цифры, точка и подчёркивание', { exact: true });
+      await openApp(page);
+      await expectSignInScreen(page);
+      const screen = signInScreen(page);
+      await screen.registerTab.click();
+      await screen.username.pressSequentially('Бо');
+      await hint.waitFor();
+      const field = await screen.username.boundingBox();
+      const line = await hint.boundingBox();
+      assert.ok(line.y >= field.y + field.height && line.y - (field.y + field.height) <= 8, 'right under the field');
+
+      // The service's refusal keeps its own texts; the hint explains them.
+      await register(page, { ...freshUser('b'), username: 'Борис' });
+      await expectError(page, 'Только латиница в нижнем регистре, цифры, точка и подчёркивание. Нужна хотя бы одна буква');
+      assert.equal(await hint.isVisible(), true);
+      await screen.username.fill('boris_1');
+      await hint.waitFor({ state: 'detached' });
+    });
+  });
+
   it('draws a field shown with the focus focused at once, without fading its frame in', async () => {
     await withBrowser(async (page) => {
       await openApp(page);

@@ -1,12 +1,13 @@
 'use strict';
 // The settings dialog of the real WebAssembly build in Chromium against the reference service:
-// profile edits with the service's refusals, the theme kept across a reload, sign-out from the
-// dialog, and pictures of every section in both themes. One service and one browser for the suite.
+// profile edits with the service's refusals and the lengths it takes, the theme kept across a
+// reload, sign-out from the dialog, the close button kept in its corner, and pictures of every
+// section in both themes. One service and one browser for the suite.
 
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const {
-  startWorld, freshUser, serviceApi, screenshot, signOut, SERVICE_ORIGIN,
+  startWorld, freshUser, serviceApi, screenshot, signOut, recordApiRequests, SERVICE_ORIGIN,
 } = require('./harness');
 const { openApp, expectSignInScreen, expectMainLayout, login } = require('./signInPage');
 
@@ -50,6 +51,7 @@ const section = (label) => dialog().getByRole('button', { name: label, exact: tr
 const editButton = (what) => dialog().getByRole('button', { name: `Изменить: ${what}`, exact: true });
 const editor = (what) => dialog().getByRole('textbox', { name: what, exact: true });
 const errorLine = () => dialog().locator('.profile-error');
+const lengthLine = () => dialog().locator('.profile-field-error');
 
 async function openSettings() {
   if (!(await dialog().isVisible())) await page.getByTitle('Профиль', { exact: true }).click();
@@ -108,6 +110,30 @@ describe('settings', () => {
     await waitUntil('the rail badge letter', async () => (await page.getByTitle('Профиль', { exact: true }).innerText()).trim() === 'Ж');
     const borisFriends = await asUser(boris.token, 'GET', '/friends');
     assert.equal(borisFriends.body.find((f) => f.id === anna.id).displayName, 'Жанна Д', 'the friend loads the new name');
+
+    // A length the service refuses is not sent: the rule shows under the field until it is kept.
+    const requests = recordApiRequests(page);
+    const profileSaves = () => requests.filter((r) => r.method === 'PATCH' && r.path === '/users/me').length;
+    const savesBefore = profileSaves();
+    await editButton('Отображаемое имя').click();
+    for (const typed of ['   ', 'ж'.repeat(65)]) {
+      await nameField.fill(typed);
+      await nameField.press('Enter');
+      await lengthLine().getByText('От 1 до 64 символов', { exact: true }).waitFor({ timeout: TIMEOUT });
+    }
+    const line = await lengthLine().boundingBox();
+    const field = await nameField.boundingBox();
+    assert.ok(line.y >= field.y + field.height && line.y - (field.y + field.height) <= 8, 'right under the field being edited');
+    assert.equal(await errorLine().count(), 0, 'not the line under "О себе"');
+    await nameField.press('Backspace');
+    await lengthLine().waitFor({ state: 'detached', timeout: TIMEOUT });
+    await nameField.press('Escape');
+    await editButton('О себе').click();
+    await editor('О себе').fill('я'.repeat(191));
+    await editor('О себе').press('Enter');
+    await lengthLine().getByText('До 190 символов', { exact: true }).waitFor({ timeout: TIMEOUT });
+    await editor('О себе').press('Escape');
+    assert.equal(profileSaves(), savesBefore, 'nothing was sent');
 
     // A username another user has.
     await editButton('Имя пользователя').click();
@@ -186,15 +212,20 @@ describe('settings', () => {
     assert.equal(await dialog().getByRole('button', { name: 'Светлая' }).getAttribute('aria-pressed'), 'true');
   });
 
-  it('signs out from the dialog, and the next user sees nothing of the first', async () => {
+  it('signs out from the dialog, which closes with a half-edited field, and the next user sees nothing of the first', async () => {
+    await openSettings();
+    await section('Мой профиль').click();
+    await editButton('Отображаемое имя').click();
+    await editor('Отображаемое имя').fill('Жанна недописанная');
     await signOut(page);
     await expectSignInScreen(page);
     assert.equal(await page.evaluate(() => localStorage.getItem('tovik-refresh')), null);
 
     await login(page, boris.username, boris.password);
     await expectMainLayout(page);
-    await dialog().waitFor({ timeout: TIMEOUT });
-    assert.equal(await section('Мой профиль').getAttribute('aria-current'), 'page', 'open again, on the profile');
+    assert.equal(await dialog().count(), 0, 'the next person finds the dialog closed');
+    await openSettings();
+    assert.equal(await editor('Отображаемое имя').count(), 0, 'no editor left open');
     await dialog().getByText(`@${boris.username}`, { exact: true }).waitFor();
     // anna is boris's friend, so the sidebar lists her; the dialog and the rest show nothing of hers.
     const inDialog = await dialog().innerText();
@@ -202,6 +233,34 @@ describe('settings', () => {
       assert.equal(inDialog.includes(trace), false, `"${trace}" is still shown in the dialog`);
     }
     assert.equal((await page.locator('body').innerText()).includes(anna.email), false, 'her e-mail is gone');
+    assert.deepEqual(pageProblems(), []);
+  });
+
+  it('keeps the close button in its corner while the profile scrolls, clear of a long name', async () => {
+    await openSettings();
+    const long = 'Александра-Виктория Константиновна Преображенская-Воскресенская';
+    await editButton('Отображаемое имя').click();
+    await editor('Отображаемое имя').fill(long);
+    await editor('Отображаемое имя').press('Enter');
+    const name = dialog().locator('.profile-name');
+    await name.getByText(long, { exact: true }).waitFor({ timeout: TIMEOUT });
+    assert.equal(await name.getAttribute('title'), long, 'the whole name as a tooltip');
+    assert.equal(await name.evaluate((el) => el.scrollWidth > el.clientWidth), true, 'the name is cut');
+
+    const close = dialog().getByRole('button', { name: 'Закрыть', exact: true });
+    const corner = await close.boundingBox();
+    const content = dialog().locator('.settings-content');
+    const area = await content.boundingBox();
+    assert.deepEqual([Math.round(area.x + area.width - corner.x - corner.width), Math.round(corner.y - area.y)], [16, 16],
+      'in the content area\'s corner');
+    const shown = await name.boundingBox();
+    assert.ok(shown.x + shown.width <= corner.x - 8, 'the cut name ends before the close button');
+
+    const scrolled = await content.evaluate((el) => { el.scrollTop = el.scrollHeight; return el.scrollTop; });
+    assert.ok(scrolled > 0, 'the profile is taller than the panel');
+    assert.deepEqual(await close.boundingBox(), corner, 'the close button stays where it was');
+    await close.click();
+    await dialog().waitFor({ state: 'detached' });
     assert.deepEqual(pageProblems(), []);
   });
 
@@ -219,8 +278,20 @@ describe('settings', () => {
         assert.equal(await section(label).getAttribute('aria-current'), 'page');
         await screenshot(page, `settings-${id}-${theme}`);
       }
-      // The profile with an editor open and a refusal under "О себе".
+      // The profile with its long name cut by the close button, and scrolled to its end.
       await section('Мой профиль').click();
+      await screenshot(page, `settings-profile-long-name-${theme}`);
+      await dialog().locator('.settings-content').evaluate((el) => { el.scrollTop = el.scrollHeight; });
+      await screenshot(page, `settings-profile-scrolled-${theme}`);
+      await dialog().locator('.settings-content').evaluate((el) => { el.scrollTop = 0; });
+      // A display name too long, held back with the rule under the field.
+      await editButton('Отображаемое имя').click();
+      await editor('Отображаемое имя').fill('ж'.repeat(65));
+      await editor('Отображаемое имя').press('Enter');
+      await lengthLine().waitFor({ timeout: TIMEOUT });
+      await screenshot(page, `settings-profile-length-${theme}`);
+      await editor('Отображаемое имя').press('Escape');
+      // The profile with an editor open and a refusal under "О себе".
       await editButton('Имя пользователя').click();
       await editor('Имя пользователя').fill(annaNow);
       await editor('Имя пользователя').press('Enter');

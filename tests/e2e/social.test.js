@@ -7,7 +7,7 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const {
-  APP_ORIGIN, startWorld, freshUser, screenshot, serviceApi, serviceControl, signOut, closeSettings, recordApiRequests,
+  APP_ORIGIN, startWorld, freshUser, screenshot, serviceApi, serviceControl, signOut, recordApiRequests,
 } = require('./harness');
 const { openApp, expectSignInScreen, expectMainLayout, register, login } = require('./signInPage');
 
@@ -72,6 +72,11 @@ async function asUser(user, method, path, body) {
   });
   const text = await res.text();
   return { status: res.status, body: text ? JSON.parse(text) : null };
+}
+
+// A fresh invite code of `owner` into `space`.
+async function inviteTo(owner, space) {
+  return (await asUser(owner, 'POST', `/spaces/${space.id}/invites`, {})).body.code;
 }
 
 async function openDialogFromRail(page, title) {
@@ -140,8 +145,8 @@ describe('friends and spaces', () => {
     await expectPresence(annaPage, boris.username, 'Offline');
     await login(borisPage, boris.username, boris.password);
     await expectMainLayout(borisPage);
-    // The settings dialog he signed out from opens again with the new period.
-    await closeSettings(borisPage);
+    assert.equal(await borisPage.getByRole('dialog', { name: 'Настройки' }).count(), 0,
+      'the settings he signed out from went with his period');
     await expectPresence(annaPage, boris.username, 'Online');
 
     await sendFriendRequest(annaPage, 'nobody-here-at-all');
@@ -161,8 +166,14 @@ describe('friends and spaces', () => {
     for (const [name, type] of [['новости', 'Текстовый'], ['болталка', 'Голосовой']]) {
       await club.getByTitle('Создать канал', { exact: true }).click();
       await dialog(annaPage).getByText('Новый канал', { exact: true }).waitFor();
-      if (type === 'Голосовой') await dialog(annaPage).getByRole('button', { name: 'Голосовой' }).click();
-      await submitDialog(annaPage, name);
+      if (type === 'Голосовой') {
+        // The name typed, the type chosen with the mouse: Enter, with the focus on that button, creates it.
+        await dialog(annaPage).locator('input').fill(name);
+        await dialog(annaPage).getByRole('button', { name: 'Голосовой' }).click();
+        await annaPage.keyboard.press('Enter');
+      } else {
+        await submitDialog(annaPage, name);
+      }
       await club.locator('.channel-row', { hasText: name }).waitFor({ timeout: TIMEOUT });
     }
     const voiceRow = club.locator('.channel-row', { hasText: 'болталка' });
@@ -181,11 +192,25 @@ describe('friends and spaces', () => {
     assert.equal(await annaPage.evaluate(() => navigator.clipboard.readText()), code);
     await waitFor('the check mark to go after two seconds', async () => !(await invite.evaluate((el) => el.classList.contains('is-copied'))));
 
-    // Boris joins with the code typed with spaces around it.
+    // Boris joins with the code typed with spaces around it: he lands in the space's first text
+    // channel, and the sidebar says so at the space for a few seconds.
     await openDialogFromRail(borisPage, 'Войти по приглашению');
     await submitDialog(borisPage, `  ${code}  `);
     await dialog(borisPage).waitFor({ state: 'detached', timeout: TIMEOUT });
-    await spaceBlock(borisPage, 'Клуб').locator('.channel-row', { hasText: 'болталка' }).waitFor({ timeout: TIMEOUT });
+    const borisClub = spaceBlock(borisPage, 'Клуб');
+    await borisClub.locator('.channel-row', { hasText: 'болталка' }).waitFor({ timeout: TIMEOUT });
+    await waitFor('the first text channel open', () => borisClub.locator('.channel-row', { hasText: 'общий' })
+      .evaluate((el) => el.classList.contains('is-active')));
+    const joinedNotice = borisClub.getByText('Вы присоединились к пространству', { exact: true });
+    await joinedNotice.waitFor({ timeout: TIMEOUT });
+    assert.equal(await borisPage.locator('.add-friend-notice').count(), 0);
+    await joinedNotice.waitFor({ state: 'detached', timeout: TIMEOUT });
+
+    // The same code again: he is in that space already.
+    await openDialogFromRail(borisPage, 'Войти по приглашению');
+    await submitDialog(borisPage, code);
+    await expectLine(borisPage, '.space-dialog-error', 'Вы уже в этом пространстве');
+    await borisPage.getByTitle('Закрыть', { exact: true }).click();
 
     // A channel anna adds now reaches boris at once.
     await club.getByTitle('Создать канал', { exact: true }).click();
@@ -222,6 +247,16 @@ describe('friends and spaces', () => {
     const dina = await serviceUser('dina');
     await asUser(dina, 'POST', '/friends/requests', { username: anna.username });
     await annaPage.getByText('Заявки в друзья', { exact: true }).waitFor({ timeout: TIMEOUT });
+    // Dina's spaces: anna is in the first already, and joins one more in each theme.
+    const dinaSpaces = [];
+    for (const [name, channel] of [['Дачный', 'грядки'], ['Читальня', 'обсуждение'], ['Походы', 'маршруты']]) {
+      const space = (await asUser(dina, 'POST', '/spaces', { name })).body;
+      await asUser(dina, 'POST', `/spaces/${space.id}/channels`, { name: channel, type: 'TEXT' });
+      dinaSpaces.push(space);
+    }
+    const annaAtService = (await serviceApi('POST', '/auth/login', { identifier: anna.username, password: anna.password })).body;
+    const annaApi = { token: annaAtService.accessToken };
+    assert.equal((await asUser(annaApi, 'POST', `/invites/${await inviteTo(dina, dinaSpaces[0])}/accept`, {})).status, 200);
 
     const palettes = {
       light: { surface: 'rgb(255, 255, 255)', border: 'rgb(227, 229, 234)', text: 'rgb(28, 29, 33)', accent: 'rgb(37, 99, 235)' },
@@ -232,6 +267,7 @@ describe('friends and spaces', () => {
       await annaPage.reload();
       await expectMainLayout(annaPage);
       await spaceBlock(annaPage, 'Только Анна').waitFor({ timeout: TIMEOUT });
+      await spaceBlock(annaPage, 'Дачный').waitFor({ timeout: TIMEOUT });
       await annaPage.getByText('Заявки в друзья', { exact: true }).waitFor({ timeout: TIMEOUT });
       const colours = palettes[theme];
 
@@ -267,7 +303,24 @@ describe('friends and spaces', () => {
       await submitDialog(annaPage, 'NOSUCH99');
       await expectLine(annaPage, '.space-dialog-error', 'Приглашение не найдено');
       await screenshot(annaPage, `dialog-join-space-error-${theme}`);
+      await submitDialog(annaPage, await inviteTo(dina, dinaSpaces[0]));
+      await expectLine(annaPage, '.space-dialog-error', 'Вы уже в этом пространстве');
+      await screenshot(annaPage, `dialog-join-space-already-${theme}`);
       await annaPage.getByTitle('Закрыть', { exact: true }).click();
+
+      // A space joined: its first text channel open, the notice at the space in the sidebar.
+      const joinedSpace = dinaSpaces[theme === 'light' ? 1 : 2];
+      await openDialogFromRail(annaPage, 'Войти по приглашению');
+      await submitDialog(annaPage, await inviteTo(dina, joinedSpace));
+      const joinedBlock = spaceBlock(annaPage, joinedSpace.name);
+      await joinedBlock.getByText('Вы присоединились к пространству', { exact: true }).waitFor({ timeout: TIMEOUT });
+      await waitFor('the joined space in view', async () => {
+        const [block, view] = [await joinedBlock.boundingBox(), await annaPage.locator('.sidebar-scroll').boundingBox()];
+        return block.y >= view.y && block.y + block.height <= view.y + view.height + 1;
+      });
+      await waitFor('its first text channel open', () => joinedBlock.locator('.channel-row', { hasText: 'общий' })
+        .evaluate((el) => el.classList.contains('is-active')));
+      await screenshot(annaPage, `sidebar-space-joined-${theme}`);
 
       await spaceBlock(annaPage, 'Клуб').getByTitle('Создать канал', { exact: true }).click();
       await dialog(annaPage).getByRole('button', { name: 'Голосовой' }).click();

@@ -4,6 +4,7 @@
 #include "session/SignInErrors.h"
 #include "session/SignInForm.h"
 #include "session/TextRules.h"
+#include "session/UsernameAlphabet.h"
 #include "session/WaveBackdrop.h"
 
 #include <memory>
@@ -73,6 +74,21 @@ Node tickedBox()
     return box;
 }
 
+// The registration's username field and, while the name holds a character the service's rule
+// refuses (a Cyrillic letter, say), the characters the rule takes: its refusal alone would say only
+// that a letter is missing.
+Node usernameField(const FormPtr& form)
+{
+    El place = el("div").cls("signin-username").child(textField("Имя пользователя", "text", form->username, lowerText)
+                                                          .attr("autocomplete", "username")
+                                                          .attr("autocapitalize", "none")
+                                                          .attr("spellcheck", "false"));
+    place.show([form] { return !usernameInAlphabet(form->username.get()); }, [] {
+        return Node(el("div").cls("signin-hint").attr("role", "status").text("Только латинские буквы, цифры, точка и подчёркивание"));
+    });
+    return place;
+}
+
 // The fields of the open tab, built afresh on each switch (so the first one takes the focus)
 // from the texts the form keeps.
 Node tabFields(const FormPtr& form, SignInMode mode)
@@ -91,10 +107,7 @@ Node tabFields(const FormPtr& form, SignInMode mode)
                          .child(linkButton("Забыли пароль?", nullptr)));
     } else {
         fields.child(textField("Email", "email", form->email).attr("autocomplete", "email").autofocus());
-        fields.child(textField("Имя пользователя", "text", form->username, lowerText)
-                         .attr("autocomplete", "username")
-                         .attr("autocapitalize", "none")
-                         .attr("spellcheck", "false"));
+        fields.child(usernameField(form));
         fields.child(textField("Пароль", "password", form->password).attr("autocomplete", "new-password"));
         fields.child(textField("Код приглашения", "text", form->signupCode).attr("autocomplete", "off"));
     }

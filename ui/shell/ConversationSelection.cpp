@@ -13,4 +13,14 @@ void selectConversation(ShellState& state, const std::string& channelId, const s
     channelStore().openChannel(channelId);
 }
 
+void selectSpace(ShellState& state, const Space& space)
+{
+    for (const Channel& channel : space.channels) {
+        if (channel.type == ChannelType::Text) {
+            selectConversation(state, channel.id, std::nullopt);
+            return;
+        }
+    }
+}
+
 }

@@ -13,4 +13,8 @@ namespace tovik {
 // and opens the channel in the channel store.
 void selectConversation(ShellState& state, const std::string& channelId, const std::optional<PublicUser>& peer);
 
+// A space the user has just come into: its first text channel opens as a group channel would from
+// the sidebar; a space without one opens nothing.
+void selectSpace(ShellState& state, const Space& space);
+
 }

@@ -191,7 +191,9 @@ Node spaceDialogLayer(ShellState& state)
         if (mode == SpaceDialogMode::None)
             return {};
         const SpaceDialogKind kind = mode == SpaceDialogMode::CreateSpace ? SpaceDialogKind::CreateSpace : SpaceDialogKind::JoinSpace;
-        return spaceDialog(socialStore(), kind, {}, [&state] { state.dialogMode.set(SpaceDialogMode::None); });
+        // A space joined opens where the user goes on: its first text channel.
+        return spaceDialog(socialStore(), kind, {}, [&state] { state.dialogMode.set(SpaceDialogMode::None); },
+            [&state](const Space& space) { selectSpace(state, space); });
     });
 }
 

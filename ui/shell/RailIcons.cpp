@@ -1,6 +1,7 @@
 #include "shell/RailIcons.h"
 
 #include "dom/Builder.h"
+#include "look/LineIcon.h"
 
 #include <initializer_list>
 
@@ -13,19 +14,7 @@ namespace {
 
 El icon(std::initializer_list<dom::Node> shapes)
 {
-    El frame = svg("svg")
-                   .attr("viewBox", "0 0 24 24")
-                   .attr("width", "18")
-                   .attr("height", "18")
-                   .attr("fill", "none")
-                   .attr("stroke", "currentColor")
-                   .attr("stroke-width", "2")
-                   .attr("stroke-linecap", "round")
-                   .attr("stroke-linejoin", "round")
-                   .attr("aria-hidden", "true");
-    for (const dom::Node& shape : shapes)
-        frame.child(shape);
-    return frame;
+    return lineIcon(18, shapes);
 }
 
 dom::Node path(const char* d)

@@ -29,8 +29,6 @@ RootShell::RootShell(const dom::Node& parent, SessionStore& session, Preferences
     , m_preferences(preferences)
     , m_options(std::move(options))
 {
-    // The open conversation's peer and name belong to the user who opened it: nothing of them
-    // stays for the next person who signs in at this computer.
     // The user's own record, edited on another computer, shows here too.
     m_options.wiring.handlers.push_back({ events::userUpdated, [this](const nlohmann::json& payload) {
         if (ApiResult<PublicUser> record = decode<PublicUser>(payload); record.ok())
@@ -42,10 +40,15 @@ RootShell::RootShell(const dom::Node& parent, SessionStore& session, Preferences
             beginUserStores(user->id);
     });
     m_session.onSignOut(eraseUserStores);
+    // The open conversation's peer and name, and the dialogs the user had open (the settings with
+    // a half-edited profile field, a space dialog), belong to the user who opened them: nothing of
+    // them stays for the next person who signs in at this computer.
     m_options.wiring.atEnd.push_back([this] {
         batch([this] {
             m_state.peer.set(std::nullopt);
             m_state.channelName.set({});
+            m_state.dialogMode.set(SpaceDialogMode::None);
+            m_preferences.setProfileOpen(false);
         });
     });
 

@@ -12,7 +12,8 @@ namespace tovik {
 // it closes.
 enum class SpaceDialogMode { None, CreateSpace, JoinSpace };
 
-// The root shell's own state: made once with the shell and kept across sign-outs.
+// The root shell's own state: made once with the shell; what of it belongs to the signed-in user
+// (the open conversation, an open dialog) is reset when the signed-in period ends.
 struct ShellState {
     Field<SpaceDialogMode> dialogMode { SpaceDialogMode::None };
     // The friend whose direct-message channel is open, handed to the conversation view.

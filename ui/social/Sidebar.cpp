@@ -1,6 +1,7 @@
 #include "social/Sidebar.h"
 
 #include "dom/Builder.h"
+#include "dom/Document.h"
 #include "look/AvatarBadge.h"
 #include "look/CutName.h"
 #include "look/Palette.h"
@@ -132,11 +133,22 @@ Node channelRow(const StatePtr& state, const Field<ChannelEntry>& entry)
     return el("div").cls("channel-entry").child(row);
 }
 
+// Under the header of a space just joined by invite: where the user finds it, brought into view,
+// for a few seconds. The scroll is instant: the conversation that opens with the space scrolls its
+// own list, and the browser would end a smooth scroll here for it.
+Node joinedNotice(const StatePtr& state, const Node& block)
+{
+    dom::document().afterChanges([block] { block.scrollIntoView(false); });
+    dom::after(joinedNoticeMs, [state] { state->social.clearJoinedSpace(); });
+    return el("p").cls("space-joined-notice").attr("role", "status").text("Вы присоединились к пространству");
+}
+
 Node spaceBlock(const StatePtr& state, const Field<Space>& space)
 {
     const std::string spaceId = space.peek().id;
-    return el("section")
-        .cls("space-block")
+    El block = el("section").cls("space-block");
+    const Node blockNode = block.node();
+    return block
         .child(el("div")
                    .cls("space-header")
                    .child(cutName("span", "space-name", [&space] { return space.get().name; }))
@@ -150,6 +162,8 @@ Node spaceBlock(const StatePtr& state, const Field<Space>& space)
                                          .attr("aria-label", "Создать канал")
                                          .child(plusIcon(14))
                                          .onClick([state, spaceId] { state->createChannelIn.set(spaceId); }))))
+        .show([state, spaceId] { return state->social.joinedSpace.get() == spaceId; },
+            [state, blockNode] { return joinedNotice(state, blockNode); })
         .child(el("div").cls("space-channels").keyedList(
             [&space] {
                 std::vector<ChannelEntry> entries;

@@ -5,6 +5,7 @@
 #include "session/SessionStore.h"
 #include "social/SocialStore.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ struct SidebarProps {
     std::function<void(const std::string& channelId, const std::optional<PublicUser>& peer)> select;
     SidebarVoice voice;
 };
+
+// How long a space just joined by invite says so under its header.
+inline constexpr std::int64_t joinedNoticeMs = 4000;
 
 // The second column of the main window: friends search, the add-friend form, incoming requests,
 // one row per friend and one block per group space with its channels. Build inside a view.

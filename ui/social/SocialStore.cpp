@@ -280,29 +280,48 @@ Future<std::optional<std::string>> SocialStore::createInvite(std::string spaceId
     co_return std::move(invite.value().code);
 }
 
-Future<bool> SocialStore::joinByInvite(std::string code)
+Future<JoinOutcome> SocialStore::joinByInvite(std::string code)
 {
     if (busy.peek())
-        co_return false;
+        co_return JoinOutcome {};
     const std::uint64_t generation = m_generation;
     batch([&] {
         busy.set(true);
         requestError.set(std::nullopt);
     });
+    // Judged by the list as it stood when the user asked: the service announces a new member to
+    // the space live, and the reload that starts may list the space before this answer arrives.
+    std::vector<std::string> listedBefore;
+    for (const Space& space : spaces.peek())
+        listedBefore.push_back(space.id);
     std::string path = "/invites/" + pathSegment(trimText(code)) + "/accept";
     nlohmann::json body = nlohmann::json::object();
-    ApiResult<Done> outcome = co_await postThenLoad(std::move(path), std::move(body));
+    ApiResult<nlohmann::json> answer = co_await apiPost(std::move(path), std::move(body));
     if (generation != m_generation)
-        co_return false;
-    if (!outcome.ok()) {
-        fail(outcome.error(), busy);
-        co_return false;
+        co_return JoinOutcome {};
+    if (!answer.ok()) {
+        fail(answer.error(), busy);
+        co_return JoinOutcome {};
+    }
+    std::optional<Space> space;
+    if (ApiResult<Space> decoded = decode<Space>(answer.value()); decoded.ok())
+        space = std::move(decoded).value();
+    if (space && std::find(listedBefore.begin(), listedBefore.end(), space->id) != listedBefore.end()) {
+        busy.set(false);
+        co_return JoinOutcome { JoinResult::AlreadyMember, std::move(space) };
+    }
+    ApiResult<Done> loaded = co_await load();
+    if (generation != m_generation)
+        co_return JoinOutcome {};
+    if (!loaded.ok()) {
+        fail(loaded.error(), busy);
+        co_return JoinOutcome {};
     }
     batch([&] {
         busy.set(false);
-        requestNotice.set(std::string("Вы присоединились к пространству"));
+        joinedSpace.set(space ? std::optional<std::string>(space->id) : std::nullopt);
     });
-    co_return true;
+    co_return JoinOutcome { JoinResult::Joined, std::move(space) };
 }
 
 Future<ApiResult<Done>> SocialStore::postThenLoad(std::string path, nlohmann::json body)
@@ -336,6 +355,7 @@ void SocialStore::clear()
         requestNotice.set(std::nullopt);
         busy.set(false);
         loaded.set(false);
+        joinedSpace.set(std::nullopt);
     });
 }
 

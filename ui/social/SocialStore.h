@@ -23,6 +23,19 @@ struct RequestError {
     std::optional<std::string> code() const;
 };
 
+// What joining by invite came to.
+enum class JoinResult {
+    Failed,        // refused or not answered (the failure is in requestError), or another operation ran
+    Joined,        // the user is a member now
+    AlreadyMember, // the code leads into a space the user was in already
+};
+
+struct JoinOutcome {
+    JoinResult result { JoinResult::Failed };
+    // The space the code leads into, as the service answered; none on failure.
+    std::optional<Space> space;
+};
+
 // The signed-in user's social graph as the views show it: friends, friend requests, spaces with
 // their channels and members, and the live presence of other users. The only writer of these
 // fields, and the only caller of the service's friend, space and invite endpoints. Operations
@@ -49,6 +62,8 @@ public:
     Field<bool> busy { false }; // a space, channel or invite acceptance is in progress
     // The lists have been read once this period: until then empty lists say nothing yet.
     Field<bool> loaded { false };
+    // The space the last join by invite led into, until the sidebar has announced it there.
+    Field<std::optional<std::string>> joinedSpace;
 
     // "user:updated": a friend's or a co-member's public record changed; every list holding that
     // user shows the new record, in one change.
@@ -80,8 +95,11 @@ public:
     Future<Done> createChannel(std::string spaceId, std::string name, ChannelType type);
     // The invite code, or none on failure. Neither looks at `busy` nor clears an earlier error.
     Future<std::optional<std::string>> createInvite(std::string spaceId);
-    // True when the user joined; false on failure or while busy. The code is trimmed.
-    Future<bool> joinByInvite(std::string code);
+    // Joins the space of an invite code (trimmed); fails at once while busy. A space that was in the
+    // list when the user asked counts as one they were in already: nothing is reloaded then.
+    // After a join the lists are reloaded and `joinedSpace` names the new space.
+    Future<JoinOutcome> joinByInvite(std::string code);
+    void clearJoinedSpace() { joinedSpace.set(std::nullopt); }
 
     // Forgets everything of the signed-in user (lists, presence, notices, guards). Answers of
     // operations started before arrive into nothing.

@@ -36,8 +36,11 @@ DialogTexts textsOf(SpaceDialogKind kind)
 struct DialogState {
     Field<std::string> text;
     Field<ChannelType> type { ChannelType::Text };
+    // The code typed last leads into a space the user is in already.
+    Field<bool> alreadyMember { false };
     bool open { true };
     std::function<void()> close;
+    std::function<void(const Space&)> joined;
 
     void closeOnce()
     {
@@ -59,6 +62,7 @@ void submit(SocialStore& social, SpaceDialogKind kind, const std::string& channe
 {
     if (!untrack([&] { return canSubmit(social, *state); }))
         return;
+    state->alreadyMember.set(false);
     const std::string text = state->text.peek();
     switch (kind) {
     case SpaceDialogKind::CreateChannel:
@@ -71,9 +75,18 @@ void submit(SocialStore& social, SpaceDialogKind kind, const std::string& channe
         });
         return;
     case SpaceDialogKind::JoinSpace:
-        social.joinByInvite(text).then([state](const bool& joined) {
-            if (joined)
-                state->closeOnce();
+        social.joinByInvite(text).then([state](const JoinOutcome& outcome) {
+            if (!state->open)
+                return;
+            if (outcome.result == JoinResult::AlreadyMember) {
+                state->alreadyMember.set(true);
+                return;
+            }
+            if (outcome.result != JoinResult::Joined)
+                return;
+            if (outcome.space && state->joined)
+                state->joined(*outcome.space);
+            state->closeOnce();
         });
         return;
     }
@@ -107,16 +120,26 @@ std::string spaceDialogErrorText(const RequestError& error)
     return "Не получилось, попробуйте ещё раз";
 }
 
-Node spaceDialog(SocialStore& social, SpaceDialogKind kind, std::string channelIn, std::function<void()> close)
+Node spaceDialog(SocialStore& social, SpaceDialogKind kind, std::string channelIn, std::function<void()> close,
+    std::function<void(const Space&)> joined)
 {
     auto state = std::make_shared<DialogState>();
     state->close = std::move(close);
+    state->joined = std::move(joined);
     // A submission that ends after the dialog went closes nothing (another dialog may be open).
     onCleanup([state] { state->open = false; });
     const DialogTexts texts = textsOf(kind);
 
     El form = el("form").cls("space-dialog-form");
     form.on("submit", [&social, kind, channelIn, state](dom::Event& event) {
+        event.preventDefault();
+        submit(social, kind, channelIn, state);
+    });
+    // Enter submits wherever the focus is in the form: on a type button chosen with the mouse the
+    // browser would press that button again instead.
+    form.on("keydown", [&social, kind, channelIn, state](dom::Event& event) {
+        if (event.key != "Enter" || event.isComposing)
+            return;
         event.preventDefault();
         submit(social, kind, channelIn, state);
     });
@@ -128,7 +151,12 @@ Node spaceDialog(SocialStore& social, SpaceDialogKind kind, std::string channelI
                    .attr("autocomplete", "off")
                    .autofocus();
     Node inputNode = input.node();
-    input.on("input", [inputNode, state](dom::Event&) { state->text.set(inputNode.value()); });
+    input.on("input", [inputNode, state](dom::Event&) {
+        batch([&] {
+            state->text.set(inputNode.value());
+            state->alreadyMember.set(false);
+        });
+    });
     input.bindValue([state] { return state->text.get(); });
     form.child(input);
 
@@ -139,12 +167,15 @@ Node spaceDialog(SocialStore& social, SpaceDialogKind kind, std::string channelI
                        .child(typeButton(state, ChannelType::Voice, "Голосовой", speakerIcon(14))));
     }
 
-    form.show([&social] { return social.requestError.get().has_value(); }, [&social]() -> Node {
-        return el("p").cls("space-dialog-error").bindText([&social] {
-            const auto& error = social.requestError.get();
-            return error ? spaceDialogErrorText(*error) : std::string();
+    form.show([&social, state] { return state->alreadyMember.get() || social.requestError.get().has_value(); },
+        [&social, state]() -> Node {
+            return el("p").cls("space-dialog-error").bindText([&social, state] {
+                if (state->alreadyMember.get())
+                    return std::string("Вы уже в этом пространстве");
+                const auto& error = social.requestError.get();
+                return error ? spaceDialogErrorText(*error) : std::string();
+            });
         });
-    });
 
     El submitButton = el("button").cls("space-dialog-submit").attr("type", "submit");
     submitButton.show([&social] { return social.busy.get(); }, [] {

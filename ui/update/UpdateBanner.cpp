@@ -1,6 +1,7 @@
 #include "update/UpdateBanner.h"
 
 #include "dom/Builder.h"
+#include "look/LineIcon.h"
 
 #include <initializer_list>
 
@@ -15,19 +16,7 @@ namespace {
 
 El icon(int size, std::initializer_list<Node> shapes)
 {
-    El frame = svg("svg")
-                   .attr("viewBox", "0 0 24 24")
-                   .attr("width", std::to_string(size))
-                   .attr("height", std::to_string(size))
-                   .attr("fill", "none")
-                   .attr("stroke", "currentColor")
-                   .attr("stroke-width", "2")
-                   .attr("stroke-linecap", "round")
-                   .attr("stroke-linejoin", "round")
-                   .attr("aria-hidden", "true");
-    for (const Node& shape : shapes)
-        frame.child(shape);
-    return frame;
+    return lineIcon(size, shapes);
 }
 
 Node path(const char* d)

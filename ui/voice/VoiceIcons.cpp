@@ -1,6 +1,7 @@
 #include "voice/VoiceIcons.h"
 
 #include "dom/Builder.h"
+#include "look/LineIcon.h"
 
 #include <initializer_list>
 #include <string>
@@ -14,16 +15,7 @@ namespace {
 
 dom::Node icon(int size, std::initializer_list<const char*> paths)
 {
-    El frame = svg("svg")
-                   .attr("viewBox", "0 0 24 24")
-                   .attr("width", std::to_string(size))
-                   .attr("height", std::to_string(size))
-                   .attr("fill", "none")
-                   .attr("stroke", "currentColor")
-                   .attr("stroke-width", "2")
-                   .attr("stroke-linecap", "round")
-                   .attr("stroke-linejoin", "round")
-                   .attr("aria-hidden", "true");
+    El frame = lineIcon(size, {});
     for (const char* d : paths)
         frame.child(svg("path").attr("d", d));
     return frame;

@@ -49,7 +49,10 @@ test.before(async () => {
   const { refreshToken } = await apiAs(null, 'POST', '/auth/login', { identifier: boris.username, password: boris.password });
 
   // Signed in as after an earlier session: the token in the keyring, the interface started afresh.
+  // The first document has to be done looking for a token first: one it found would be renewed
+  // (and the stored one spent) under the next.
   program = await RunningProgram.start();
+  await program.page.waitForText('Регистрация');
   assert.deepEqual(await program.invoke('save_refresh_token', { token: refreshToken }), { ok: true, value: 'null' });
   await program.page.send('Page.navigate', { url: `${APP_ORIGIN}/` });
   await waitFor('Анна in the sidebar', () => program.page.evaluate(

@@ -139,7 +139,7 @@ test('the page is the embedded interface, served at the app origin', async (t) =
   assert.deepEqual(Buffer.from(served.wasm.bytes.slice(0, 4)), Buffer.from('\0asm', 'latin1'));
 
   // The interface's first screen is "Входим..." while it checks for a stored session; it may be
-  // gone by the time the test looks, so watch the document from its creation across a reload.
+  // gone by the time the test looks, so watch the document from its creation across a new load.
   const wasm = fs.readFileSync(path.join(dist, 'assets', 'tovik.wasm'));
   if (wasm.includes(Buffer.from('Входим...'))) {
     await page.send('Page.enable');
@@ -147,7 +147,7 @@ test('the page is the embedded interface, served at the app origin', async (t) =
       new MutationObserver(() => {
         if (document.body && document.body.innerText.includes('Входим...')) window.__sawChecking = true;
       }).observe(document, { subtree: true, childList: true, characterData: true });` });
-    await page.send('Page.reload');
+    await page.send('Page.navigate', { url: `${APP_ORIGIN}/` });
     await waitFor('the checking screen', () => page.evaluate(() => window.__sawChecking === true), 20000);
   } else {
     t.diagnostic('the interface build does not draw the start-up screen yet');
@@ -347,6 +347,38 @@ test('the page cannot take the window off the app, and a document that gets it a
   }
 });
 
+test('the engine\'s reload and history commands leave the document in place', async () => {
+  const page = program.page;
+  // A document the engine commits unasked, which the app then replaces, leaves nothing to go back to.
+  await page.send('Page.navigate', { url: 'about:blank' });
+  await waitFor('the app back in the window', () => page.evaluate(
+    (origin) => location.origin === origin && document.readyState === 'complete' && typeof window.tovikHost === 'object', APP_ORIGIN));
+  const { entries } = await page.send('Page.getNavigationHistory');
+  assert.deepEqual(entries.map((entry) => entry.url), [`${APP_ORIGIN}/`]);
+
+  await page.evaluate(() => { window.kept = true; });
+  const documents = [];
+  page.on('Network.requestWillBeSent', ({ type, request }) => { if (type === 'Document') documents.push(request.url); });
+  await page.send('Network.enable');
+  const attempts = {
+    'a reload': () => page.send('Page.reload'),
+    'a reload past the cache': () => page.send('Page.reload', { ignoreCache: true }),
+    'a step back': () => page.evaluate(() => history.back()),
+    'a step forward': () => page.evaluate(() => history.forward()),
+  };
+  try {
+    for (const [name, attempt] of Object.entries(attempts)) {
+      await attempt();
+      // A document the engine went on to load would be asked for before this answer.
+      assert.equal(await page.evaluate(() => fetch('/logo.png', { cache: 'no-store' }).then((r) => r.status)), 200, name);
+      assert.deepEqual(documents, [], name);
+      assert.equal(await page.evaluate(() => window.kept), true, name);
+    }
+  } finally {
+    await page.send('Network.disable');
+  }
+});
+
 test('the asset server keeps serving the page through a burst of malformed and partial requests', async () => {
   const port = program.assetPort();
   const head = 'GET / HTTP/1.1\r\nHost: tovik.localhost\r\n';
@@ -367,9 +399,10 @@ test('the asset server keeps serving the page through a burst of malformed and p
     sockets.push(socket);
   }
   try {
-    await program.page.send('Page.reload');
-    await waitFor('the reloaded document', () => program.page.evaluate(
-      () => document.readyState === 'complete' && typeof window.tovikHost === 'object'));
+    await program.page.evaluate(() => { window.beforeTheBurst = true; });
+    await program.page.send('Page.navigate', { url: `${APP_ORIGIN}/` });
+    await waitFor('the new document', () => program.page.evaluate(
+      () => document.readyState === 'complete' && typeof window.tovikHost === 'object' && !window.beforeTheBurst));
     const wasm = await program.page.evaluate(async () => {
       const r = await fetch('/assets/tovik.wasm', { cache: 'no-store' });
       const bytes = new Uint8Array(await r.arrayBuffer());
@@ -394,6 +427,28 @@ test('the call key reaches only pages of the app origin', async () => {
     document.body.appendChild(frame);
   }));
   assert.deepEqual(elsewhere, ['undefined', 'undefined']);
+});
+
+test('a stored dark theme is painted before the interface\'s module has run', async () => {
+  const page = program.page;
+  await page.evaluate(() => localStorage.setItem('tovik-ui', JSON.stringify({ state: { theme: 'dark' }, version: 0 })));
+  // The module is held back: what the document shows meanwhile is drawn without it.
+  const held = [];
+  page.on('Fetch.requestPaused', (params) => held.push(params.requestId));
+  await page.send('Fetch.enable', { patterns: [{ urlPattern: '*/assets/tovik.wasm', requestStage: 'Request' }] });
+  await page.send('Page.navigate', { url: `${APP_ORIGIN}/` });
+  await waitFor('the module held', () => held.length > 0);
+  const painted = await page.evaluate(() => ({
+    dark: document.documentElement.classList.contains('dark'),
+    background: getComputedStyle(document.body).backgroundColor,
+    drawn: document.getElementById('root').childElementCount,
+  }));
+  assert.deepEqual(painted, { dark: true, background: 'rgb(15, 16, 20)', drawn: 0 });
+
+  for (const requestId of held) await page.send('Fetch.continueRequest', { requestId });
+  await page.send('Fetch.disable');
+  await page.waitForText('Регистрация');
+  await page.evaluate(() => localStorage.removeItem('tovik-ui'));
 });
 
 test('local storage survives a restart', async () => {

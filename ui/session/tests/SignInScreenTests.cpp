@@ -1,6 +1,7 @@
 #include "session/SignInErrors.h"
 #include "session/SignInScreen.h"
 #include "session/TextRules.h"
+#include "session/UsernameAlphabet.h"
 
 #include "api/ApiClient.h"
 #include "api/TokenKeeper.h"
@@ -63,6 +64,24 @@ TEST(TextRules, CountTrimAndLowerAsTheBrowserDoes)
     EXPECT_EQ(lowerText("AnNa_01.X"), "anna_01.x");
     EXPECT_EQ(lowerText("ЁЛКА Ǆ ΣΟΦΊΑ ÀÉ Ա"), "ёлка ǆ σοφία àé ա");
     EXPECT_EQ(lowerText("İ"), "i\u0307");
+}
+
+TEST(UsernameAlphabet, TakesWhatTheServiceRuleTakesAsTheNameIsSent)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "", true },
+        { "anna_01.x", true },
+        { "  AnNa  ", true }, // sent trimmed and lower-cased
+        { "\u212a", true },   // the Kelvin sign lower-cases to a Latin k
+        { "борис", false },
+        { "anna-b", false },
+        { "an na", false },
+        { "é", false },
+        { "anna😀", false },
+        { "\u0130", false }, // İ lower-cases to i with a combining dot
+    };
+    for (const auto& [name, taken] : cases)
+        EXPECT_EQ(usernameInAlphabet(name), taken) << name;
 }
 
 class SignInScreenTest : public ::testing::Test {
@@ -186,6 +205,32 @@ TEST_F(SignInScreenTest, CapitalLettersTurnSmallAsTheyAreTyped)
     EXPECT_EQ(field("Имя пользователя").value(), "an");
     doc().type(field("Имя пользователя"), "NA.Ё");
     EXPECT_EQ(field("Имя пользователя").value(), "anna.ё");
+}
+
+TEST_F(SignInScreenTest, AUsernameWithLettersTheRuleRefusesSaysWhichItTakesBesideTheField)
+{
+    const std::string hint = "Только латинские буквы, цифры, точка и подчёркивание";
+    openRegistration();
+    EXPECT_FALSE(doc().findByText(hint));
+    doc().type(field("Имя пользователя"), "Бо");
+    Node shown = doc().getByText(hint);
+    EXPECT_EQ(MemoryDocument::parentOf(shown), MemoryDocument::parentOf(field("Имя пользователя"))) << "beside the field";
+    EXPECT_FALSE(errorText()) << "before anything is sent";
+
+    fill("Email", "boris@example.com");
+    fill("Имя пользователя", "Борис");
+    fill("Пароль", "long password");
+    doc().click(submitButton());
+    failPending(400, R"({"code":"INVALID_USERNAME","reasons":["BAD_CHARS","NO_LETTER"]})");
+    EXPECT_EQ(errorText(), "Только латиница в нижнем регистре, цифры, точка и подчёркивание. Нужна хотя бы одна буква")
+        << "the rule's own texts stay";
+    EXPECT_TRUE(doc().findByText(hint));
+
+    fill("Имя пользователя", " Boris_1 ");
+    EXPECT_FALSE(doc().findByText(hint)) << "gone once the name holds only what the rule takes";
+    doc().click(doc().getByRole("button", "Вход"));
+    fill("Email или имя пользователя", "борис");
+    EXPECT_FALSE(doc().findByText(hint)) << "signing in takes any identifier";
 }
 
 TEST_F(SignInScreenTest, SignInSendsTheIdentifierTrimmedAndThePasswordAsTyped)

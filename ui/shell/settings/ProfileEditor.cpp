@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "session/TextRules.h"
+#include "shell/settings/ProfileLengthRules.h"
 #include "shell/settings/ProfileSaveErrors.h"
 
 namespace tovik {
@@ -63,12 +64,26 @@ void ProfileEditor::start(ProfileField field)
         editing.set(field);
         draft.set(currentValue(field));
         error.set(std::nullopt);
+        lengthError.set(std::nullopt);
     });
 }
 
 void ProfileEditor::change(const std::string& text)
 {
-    draft.set(editing.peek() == ProfileField::Username ? lowerText(text) : text);
+    const ProfileField field = editing.peek();
+    batch([&] {
+        draft.set(field == ProfileField::Username ? lowerText(text) : text);
+        if (lengthError.peek() && !profileLengthProblem(field, draft.peek()))
+            lengthError.set(std::nullopt);
+    });
+}
+
+void ProfileEditor::cancel()
+{
+    batch([&] {
+        editing.set(ProfileField::None);
+        lengthError.set(std::nullopt);
+    });
 }
 
 Future<Done> ProfileEditor::save()
@@ -76,6 +91,13 @@ Future<Done> ProfileEditor::save()
     const ProfileField field = editing.peek();
     if (field == ProfileField::None || saving.peek())
         return Future<Done>::ready(Done {});
+    if (std::optional<std::string> problem = profileLengthProblem(field, draft.peek())) {
+        batch([&] {
+            error.set(std::nullopt);
+            lengthError.set(std::move(problem));
+        });
+        return Future<Done>::ready(Done {});
+    }
     batch([&] {
         saving.set(true);
         error.set(std::nullopt);

@@ -28,16 +28,23 @@ std::function<std::string()> userText(SessionStore& session, Read read)
     };
 }
 
+// The open field's editor with, under it, the length rule its draft breaks.
 Node editorFor(const EditorPtr& editor, const std::string& label)
 {
-    return inlineEditor({
+    El place = el("div").cls("profile-field-editor").child(inlineEditor({
         [editor] { return editor->draft.get(); },
         [editor](const std::string& text) { editor->change(text); },
         [editor] { editor->save(); },
         [editor] { editor->cancel(); },
         [editor] { return editor->saving.get(); },
         label,
+    }));
+    place.show([editor] { return editor->lengthError.get().has_value(); }, [editor] {
+        return Node(el("div").cls("profile-field-error").attr("role", "alert").bindText([editor] {
+            return editor->lengthError.get().value_or("");
+        }));
     });
+    return place;
 }
 
 Node header(SessionStore& session)
@@ -54,7 +61,14 @@ Node header(SessionStore& session)
         .child(badge)
         .child(el("div")
                    .cls("profile-identity")
-                   .child(el("div").cls("profile-name").bindText(userText(session, [](const User& u) { return u.displayName; })))
+                   // Cut with an ellipsis when long: the tooltip holds the whole name.
+                   .child(el("div")
+                              .cls("profile-name")
+                              .bindText(userText(session, [](const User& u) { return u.displayName; }))
+                              .bindAttr("title", [&session]() -> std::optional<std::string> {
+                                  const std::optional<User>& user = session.user.get();
+                                  return user ? std::optional<std::string>(user->displayName) : std::nullopt;
+                              }))
                    .child(el("div").cls("profile-username").bindText(userText(session, [](const User& u) { return "@" + u.username; })))
                    .child(el("div")
                               .cls("profile-presence")

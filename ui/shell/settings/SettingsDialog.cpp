@@ -70,15 +70,7 @@ Node settingsDialog(SessionStore& session, PreferencesStore& preferences, Update
     auto selected = std::make_shared<Field<std::string>>("profile");
     auto close = [&preferences] { preferences.setProfileOpen(false); };
 
-    El content = el("div")
-                     .cls("settings-content")
-                     .child(el("button")
-                                .cls("settings-close")
-                                .attr("type", "button")
-                                .attr("title", "Закрыть")
-                                .attr("aria-label", "Закрыть")
-                                .onClick(close)
-                                .child(crossIcon(18)));
+    El content = el("div").cls("settings-content");
     content.choose([selected] { return selected->get(); },
         [&session, &preferences, &updates](const std::string& id) { return sectionContent(session, preferences, updates, id); });
 
@@ -88,7 +80,16 @@ Node settingsDialog(SessionStore& session, PreferencesStore& preferences, Update
                    .attr("aria-modal", "true")
                    .attr("aria-label", "Настройки")
                    .child(sectionList(selected))
-                   .child(content);
+                   .child(content)
+                   // Beside the scrolling content, not in it: it stays in the corner while the
+                   // section scrolls.
+                   .child(el("button")
+                              .cls("settings-close")
+                              .attr("type", "button")
+                              .attr("title", "Закрыть")
+                              .attr("aria-label", "Закрыть")
+                              .onClick(close)
+                              .child(crossIcon(18)));
     // Presses inside the panel never count as presses on the dimming layer around it, nor does a
     // press that began inside and was released outside (selecting a draft's text, say): the
     // browser sends that click to the layer.

@@ -1,6 +1,7 @@
 #include "shell/settings/SettingsIcons.h"
 
 #include "dom/Builder.h"
+#include "look/LineIcon.h"
 
 #include <initializer_list>
 #include <string>
@@ -14,20 +15,7 @@ namespace {
 
 dom::Node icon(int size, std::initializer_list<dom::Node> shapes)
 {
-    const std::string pixels = std::to_string(size);
-    El frame = svg("svg")
-                   .attr("viewBox", "0 0 24 24")
-                   .attr("width", pixels)
-                   .attr("height", pixels)
-                   .attr("fill", "none")
-                   .attr("stroke", "currentColor")
-                   .attr("stroke-width", "2")
-                   .attr("stroke-linecap", "round")
-                   .attr("stroke-linejoin", "round")
-                   .attr("aria-hidden", "true");
-    for (const dom::Node& shape : shapes)
-        frame.child(shape);
-    return frame;
+    return lineIcon(size, shapes);
 }
 
 dom::Node path(const char* d)

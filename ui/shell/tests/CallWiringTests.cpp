@@ -1,55 +1,27 @@
-#include "shell/RootShell.h"
-
-#include "api/ApiClient.h"
-#include "api/TokenKeeper.h"
-#include "dom/MemoryDocument.h"
-#include "platform/fake/FakePlatform.h"
-#include "realtime/LinkSlot.h"
+#include "shell/tests/SignedInShell.h"
 #include "voice/CallStore.h"
 #include "voice/VoiceSession.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace tovik {
 
 namespace {
 
-// Answers the pending request for `path`, wherever it waits among the others; false when none does.
-bool answerTo(FakeHttp& http, const std::string& path, int status, std::string body = {})
-{
-    auto found = std::find_if(http.pending.begin(), http.pending.end(), [&](const auto& exchange) {
-        return exchange->request.url.ends_with(path);
-    });
-    if (found == http.pending.end())
-        return false;
-    auto exchange = *found;
-    http.pending.erase(found);
-    exchange->respond(status, std::move(body));
-    return true;
-}
-
 using dom::MemoryDocument;
+using testing::answerTo;
 
-const char* const userJson = R"({"id":"u1","username":"anna","displayName":"Анна","avatarUrl":null,"statusText":null,"email":"anna@example.com"})";
 const char* const borisCall = R"(42["call:incoming",{"channelId":"dm-1","from":{"id":"u-boris","username":"boris","displayName":"boris","avatarUrl":null,"statusText":null}}])";
 
 // The shell's realtime rows for calls and voice rooms, and what the end of a signed-in period
 // takes down, against the process-wide voice session and call store.
-class CallWiringTest : public ::testing::Test {
+class CallWiringTest : public testing::SignedInShell {
 protected:
     CallWiringTest()
     {
-        resetApiClient();
-        tokenKeeper().reset();
         fake.http.responder = [](const HttpRequest& request) -> std::optional<Result<HttpAnswer, TransportError>> {
             if (request.url.ends_with("/voice/token"))
                 return Result<HttpAnswer, TransportError>(HttpAnswer { 200, R"({"url":"wss://media","token":"t"})" });
             return std::nullopt;
         };
-        session = std::make_unique<SessionStore>();
-        preferences = std::make_unique<PreferencesStore>();
     }
     ~CallWiringTest() override
     {
@@ -61,23 +33,6 @@ protected:
         fake.timers.advance(10'000);
     }
 
-    void signIn()
-    {
-        fake.storage.set("tovik-refresh", "stored");
-        shell = std::make_unique<RootShell>(doc.body(), *session, *preferences);
-        fake.http.respondNext(200, R"({"accessToken":"access-1","refreshToken":"refresh-1"})");
-        fake.http.respondNext(200, userJson);
-        ASSERT_TRUE(doc.findByClass("main-layout"));
-        acceptSocket();
-    }
-    void acceptSocket()
-    {
-        auto peer = fake.webSockets.last();
-        peer->accept();
-        peer->deliver(R"(0{"sid":"e1","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000000})");
-        peer->deliver(R"(40{"sid":"s1"})");
-    }
-    void deliver(const std::string& frame) { fake.webSockets.last()->deliver(frame); }
     std::vector<std::string> sentEvents()
     {
         std::vector<std::string> events;
@@ -94,12 +49,6 @@ protected:
         auto node = doc.findByClass("decline-notice");
         return node ? std::optional(MemoryDocument::textOf(node)) : std::nullopt;
     }
-
-    FakePlatform fake;
-    MemoryDocument doc;
-    std::unique_ptr<SessionStore> session;
-    std::unique_ptr<PreferencesStore> preferences;
-    std::unique_ptr<RootShell> shell;
 };
 
 TEST_F(CallWiringTest, IncomingAndCancelledCallsShowAndRemoveTheCardOverTheLayout)

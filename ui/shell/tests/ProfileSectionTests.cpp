@@ -44,6 +44,7 @@ protected:
 TEST_F(ProfileSectionTest, ShowsTheSignedInUser)
 {
     EXPECT_EQ(MemoryDocument::textOf(doc().getByClass("profile-name")), "Анна");
+    EXPECT_EQ(MemoryDocument::attribute(doc().getByClass("profile-name"), "title"), "Анна") << "the whole name when it is cut";
     EXPECT_TRUE(doc().getByText("@anna"));
     EXPECT_TRUE(doc().getByText("Online"));
     EXPECT_TRUE(doc().getByText("Ничего не указано"));
@@ -145,9 +146,83 @@ TEST_F(ProfileSectionTest, SavesEachFieldAndShowsEveryRefusalAsItsText)
     }
     // What the saves left behind is what every view shows.
     EXPECT_EQ(rowValue("Отображаемое имя"), "Анна Петрова");
+    EXPECT_EQ(MemoryDocument::attribute(doc().getByClass("profile-name"), "title"), "Анна Петрова");
     EXPECT_EQ(rowValue("Имя пользователя"), "anna.p");
     EXPECT_TRUE(doc().getByText("@anna.p"));
     EXPECT_TRUE(doc().getByText("Ничего не указано"));
+}
+
+std::string repeated(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+TEST_F(ProfileSectionTest, ALengthTheServiceRefusesIsNotSentAndTheRuleShowsUnderTheField)
+{
+    struct Case {
+        const char* name;
+        const char* field;
+        std::string typed;
+        const char* rule; // null: sent
+    };
+    const Case cases[] = {
+        { "a blank display name", "Отображаемое имя", "   ", "От 1 до 64 символов" },
+        { "a display name of 65", "Отображаемое имя", repeated("ж", 65), "От 1 до 64 символов" },
+        // The service counts UTF-16 units: a character outside the BMP is two.
+        { "a display name of 63 and an emoji", "Отображаемое имя", repeated("ж", 63) + "\U0001F600", "От 1 до 64 символов" },
+        { "a display name of 64 with spaces around", "Отображаемое имя", "  " + repeated("ж", 64) + "  ", nullptr },
+        { "an about text of 191", "О себе", repeated("я", 191), "До 190 символов" },
+        { "an about text of 190", "О себе", repeated("я", 190), nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().click(editButton(c.field));
+        doc().clear(editor(c.field));
+        doc().type(editor(c.field), c.typed);
+        doc().pressKey(editor(c.field), "Enter");
+        if (!c.rule) {
+            ASSERT_EQ(http().pending.size(), 1u);
+            EXPECT_FALSE(doc().findByClass("profile-field-error"));
+            failNext();
+            doc().pressKey(editor(c.field), "Escape");
+            continue;
+        }
+        EXPECT_TRUE(http().pending.empty()) << "nothing is sent";
+        EXPECT_FALSE(errorLine()) << "the line under \"О себе\" is for the service's refusals";
+        Node line = doc().getByClass("profile-field-error");
+        EXPECT_EQ(MemoryDocument::textOf(line), c.rule);
+        EXPECT_EQ(MemoryDocument::parentOf(line), MemoryDocument::parentOf(MemoryDocument::parentOf(editor(c.field))))
+            << "under the field being edited";
+        doc().pressKey(editor(c.field), "Escape");
+        EXPECT_FALSE(doc().findByClass("profile-field-error")) << "it goes with the editor";
+    }
+}
+
+TEST_F(ProfileSectionTest, TheLengthRuleGoesOnceTheFieldKeepsItAndAServiceRefusalKeepsItsText)
+{
+    // An earlier refusal of the service goes when a save is held back on this side.
+    doc().click(editButton("Отображаемое имя"));
+    doc().type(editor("Отображаемое имя"), "!");
+    doc().pressKey(editor("Отображаемое имя"), "Enter");
+    answer("/users/me", 500);
+    ASSERT_EQ(errorText(), "Не удалось сохранить");
+    doc().clear(editor("Отображаемое имя"));
+    doc().pressKey(editor("Отображаемое имя"), "Enter");
+    EXPECT_FALSE(errorLine());
+    ASSERT_TRUE(doc().findByText("От 1 до 64 символов"));
+
+    doc().type(editor("Отображаемое имя"), " ");
+    EXPECT_TRUE(doc().findByText("От 1 до 64 символов")) << "still blank";
+    doc().type(editor("Отображаемое имя"), "Аня");
+    EXPECT_FALSE(doc().findByText("От 1 до 64 символов")) << "gone at the keystroke that makes it valid";
+    doc().type(editor("Отображаемое имя"), repeated("я", 62));
+    EXPECT_FALSE(doc().findByText("От 1 до 64 символов")) << "shown again only by the next save";
+    doc().pressKey(editor("Отображаемое имя"), "Enter");
+    EXPECT_TRUE(doc().findByText("От 1 до 64 символов"));
+    EXPECT_TRUE(http().pending.empty());
 }
 
 TEST_F(ProfileSectionTest, OneSaveAtATimeWithTheButtonShowingIt)

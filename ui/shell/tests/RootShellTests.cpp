@@ -389,6 +389,26 @@ TEST_F(RootShellTest, TheConversationChosenInTheSidebarFollowsTheLinkAndIsForgot
         EXPECT_EQ(frame.find("channel:join"), std::string::npos) << frame;
 }
 
+TEST_F(RootShellTest, ASpaceJoinedByInviteOpensItsFirstTextChannel)
+{
+    serveSocial(fake.http, "[]", "[]");
+    start();
+    signInThroughTheScreen();
+    acceptSocket();
+    const std::string band = R"({"id":"s2","name":"Группа","isDm":false,"members":[],"channels":[)"
+                             R"({"id":"b0","name":"сцена","type":"VOICE"},{"id":"b1","name":"репетиции","type":"TEXT"}]})";
+    doc.click(doc.getByTitle("Войти по приглашению"));
+    doc.type(doc.getByPlaceholder("Код приглашения"), "K3Y");
+    doc.pressKey(doc.getByPlaceholder("Код приглашения"), "Enter");
+    serveSocial(fake.http, "[]", "[" + band + "]");
+    answer("/invites/K3Y/accept", 200, band);
+
+    EXPECT_FALSE(doc.findByText("Присоединиться")) << "the dialog closed";
+    EXPECT_EQ(channelStore().channelId.peek(), "b1");
+    EXPECT_TRUE(MemoryDocument::hasClass(MemoryDocument::parentOf(doc.getByText("репетиции")), "is-active"));
+    EXPECT_TRUE(doc.findByText("Вы присоединились к пространству"));
+}
+
 TEST_F(RootShellTest, TheConnectionStripShowsOnlyWhileTheLinkHasBeenDownForTwoSecondsAndSaysWhenItIsBack)
 {
     const std::string reconnecting = "Нет соединения. Переподключаемся...";
@@ -579,6 +599,7 @@ TEST_F(RootShellTest, WhatWaitedInTheOutboxGoesOnceTheLinkIsUpAndASignOutErasesT
 
 TEST_F(RootShellTest, TheRailsSpaceDialogLiesAboveTheMainLayoutAndClosesBackToNone)
 {
+    serveSocial(fake.http, "[]", "[]");
     start();
     signInThroughTheScreen();
     doc.click(doc.getByTitle("Создать пространство"));
@@ -594,6 +615,16 @@ TEST_F(RootShellTest, TheRailsSpaceDialogLiesAboveTheMainLayoutAndClosesBackToNo
     doc.click(doc.getByTitle("Войти по приглашению"));
     EXPECT_TRUE(doc.findByText("Присоединиться"));
     EXPECT_TRUE(doc.findByPlaceholder("Код приглашения"));
+
+    // A session lost with the dialog open: the next person does not find it.
+    auto request = apiGet("/users/me");
+    answer("/users/me", 401, R"({"code":"TOKEN_EXPIRED"})");
+    answer("/auth/refresh", 401, R"({"code":"INVALID_REFRESH_TOKEN"})");
+    ASSERT_TRUE(showsSignIn());
+    signInThroughTheScreen();
+    ASSERT_TRUE(showsMainLayout());
+    EXPECT_FALSE(doc.findByText("Присоединиться"));
+    EXPECT_EQ(shell->state().dialogMode.peek(), SpaceDialogMode::None);
 }
 
 }

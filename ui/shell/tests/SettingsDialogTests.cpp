@@ -88,7 +88,9 @@ TEST_F(SettingsDialogTest, ClosesOnTheDimmingLayerOrTheCrossAndReopensOnTheProfi
     preferences->setProfileOpen(true);
     EXPECT_EQ(selectedSection(), "Мой профиль") << "whatever section was open before";
     doc().click(navItem("О программе"));
-    doc().click(doc().getByTitle("Закрыть"));
+    Node cross = doc().getByTitle("Закрыть");
+    EXPECT_EQ(MemoryDocument::parentOf(cross), doc().getByClass("settings-panel")) << "not in the content that scrolls";
+    doc().click(cross);
     EXPECT_FALSE(dialogShown());
     preferences->setProfileOpen(true);
     EXPECT_EQ(selectedSection(), "Мой профиль");
@@ -123,8 +125,8 @@ TEST_F(SettingsDialogTest, ThemeCardsSwitchThePaletteAtOnceAndKeepTheChoice)
     EXPECT_FALSE(MemoryDocument::hasClass(dark, "is-selected"));
 }
 
-// The whole shell: the rail's profile button opens the dialog, and signing out from it leaves the
-// dialog open for the next sign-in, on the profile.
+// The whole shell: the rail's profile button opens the dialog, and the end of the signed-in
+// period closes it with whatever it held.
 class SettingsInShellTest : public SettingsTest {
 protected:
     SettingsInShellTest()
@@ -150,8 +152,9 @@ protected:
     std::unique_ptr<RootShell> shell;
 };
 
-TEST_F(SettingsInShellTest, TheProfileButtonOpensTheDialogWhichOutlivesASignOut)
+TEST_F(SettingsInShellTest, TheProfileButtonOpensTheDialogAndTheEndOfThePeriodClosesIt)
 {
+    const std::string boris = R"({"id":"u2","username":"boris","displayName":"Борис","avatarUrl":null,"statusText":"Тут","email":"b@example.com"})";
     ASSERT_TRUE(doc().findByClass("signin"));
     signIn(annaJson);
     ASSERT_TRUE(doc().findByClass("main-layout"));
@@ -160,23 +163,31 @@ TEST_F(SettingsInShellTest, TheProfileButtonOpensTheDialogWhichOutlivesASignOut)
     doc().click(doc().getByTitle("Профиль"));
     Node layer = doc().getByClass("settings-layer");
     EXPECT_EQ(MemoryDocument::parentOf(layer), doc().getByClass("main-layout")) << "drawn over the main layout";
-    doc().click(doc().getByText("О программе"));
-
-    doc().click(MemoryDocument::parentOf(doc().getByText("Мой профиль")));
+    // A half-edited display name when anna signs out.
+    doc().click(doc().getByRole("button", "Изменить: Отображаемое имя"));
+    doc().type(doc().getByRole("textbox", "Отображаемое имя"), " черновик");
     doc().click(doc().getByText("Выйти из аккаунта"));
     EXPECT_TRUE(doc().findByClass("settings-layer")) << "the dialog stays until the sign-out completes";
     // The signed-in layout loads its lists meanwhile; they stay unanswered.
     answerTo("/auth/logout", 200, "{}");
     EXPECT_TRUE(doc().findByClass("signin"));
     EXPECT_FALSE(doc().findByClass("settings-layer")) << "nothing of the dialog over the sign-in screen";
-    EXPECT_TRUE(preferences->profileOpen.peek());
+    EXPECT_FALSE(preferences->profileOpen.peek());
 
-    signIn(R"({"id":"u2","username":"boris","displayName":"Борис","avatarUrl":null,"statusText":"Тут","email":"b@example.com"})");
-    ASSERT_TRUE(doc().findByClass("settings-layer")) << "open again after the next sign-in";
-    EXPECT_TRUE(MemoryDocument::hasClass(MemoryDocument::parentOf(doc().getByText("Мой профиль")), "is-selected"));
+    signIn(boris);
+    ASSERT_TRUE(doc().findByClass("main-layout"));
+    EXPECT_FALSE(doc().findByClass("settings-layer")) << "the next person finds it closed";
+    doc().click(doc().getByTitle("Профиль"));
     EXPECT_TRUE(doc().getByText("@boris"));
-    EXPECT_TRUE(doc().getByText("Тут"));
-    EXPECT_FALSE(doc().findByText("@anna")) << "nothing of the first user";
+    EXPECT_FALSE(doc().findByRole("textbox", "Отображаемое имя")) << "no editor left open";
+
+    // A session lost while the dialog is open closes it too.
+    auto request = apiGet("/friends");
+    answerTo("/friends", 401, R"({"code":"TOKEN_EXPIRED"})");
+    answerTo("/auth/refresh", 401, R"({"code":"INVALID_REFRESH_TOKEN"})");
+    ASSERT_TRUE(doc().findByClass("signin"));
+    signIn(boris);
+    EXPECT_FALSE(doc().findByClass("settings-layer"));
 }
 
 }

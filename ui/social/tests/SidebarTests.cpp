@@ -278,6 +278,31 @@ TEST_F(SidebarTest, PlusOpensTheCreateChannelDialogForItsSpace)
     EXPECT_FALSE(doc().findByText("Новый канал")) << "closed whatever the outcome";
 }
 
+TEST_F(SidebarTest, ASpaceJoinedByInviteSaysSoUnderItsHeaderInViewForFourSeconds)
+{
+    const std::string joined = "Вы присоединились к пространству";
+    loadServed();
+    showSidebar();
+    openAddFriend();
+    const nlohmann::json band = spaceJson("s2", "Группа", false, {}, { channelJson("b0", "репетиции") });
+    served.spaces.push_back(band);
+    store.joinByInvite("K3Y");
+    answer("POST", "/invites/K3Y/accept", 200, band.dump());
+
+    Node block = MemoryDocument::parentOf(MemoryDocument::parentOf(doc().getByText("Группа")));
+    Node notice = doc().getByText(joined);
+    EXPECT_EQ(MemoryDocument::parentOf(notice), block) << "at the space joined, nowhere else";
+    EXPECT_FALSE(doc().findByClass("add-friend-notice")) << "not in the add-friend form";
+    doc().endTask();
+    EXPECT_EQ(MemoryDocument::scrolledIntoView(block), std::vector<bool> { false }) << "brought into view at once";
+
+    page.advance(joinedNoticeMs - 1);
+    EXPECT_TRUE(doc().findByText(joined));
+    page.advance(1);
+    EXPECT_FALSE(doc().findByText(joined));
+    EXPECT_FALSE(store.joinedSpace.peek());
+}
+
 TEST(SocialDirectory, ResolveDisplayNameWalksUserFriendsSpacesThenGivesUp)
 {
     const std::optional<User> me = User { "u1", "anna", "Анна", std::nullopt, std::nullopt, "a@x" };

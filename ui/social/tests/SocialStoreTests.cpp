@@ -216,7 +216,7 @@ TEST_F(SocialStoreTest, CreationsWaitForTheServiceThenReloadAndGuardAgainstRepea
     store.createChannel("s1", "x", ChannelType::Text);
     ASSERT_TRUE(second.isReady() && joined.isReady());
     EXPECT_FALSE(second.peek());
-    EXPECT_FALSE(joined.peek());
+    EXPECT_EQ(joined.peek().result, JoinResult::Failed);
     EXPECT_EQ(page.platform.http.sent.size(), sentBefore);
 
     served.spaces = { spaceJson("s1", "Клуб", false, {}, {}) };
@@ -243,21 +243,59 @@ TEST_F(SocialStoreTest, CreationsWaitForTheServiceThenReloadAndGuardAgainstRepea
     EXPECT_FALSE(errorCode()) << "a transport failure has no code";
 }
 
-TEST_F(SocialStoreTest, JoinSendsTheTrimmedCodeAsOnePathSegment)
+TEST_F(SocialStoreTest, JoinSendsTheTrimmedCodeAsOnePathSegmentAndNamesTheSpaceJoined)
 {
+    const nlohmann::json club = spaceJson("s1", "Клуб", false, {}, { channelJson("c1", "общий") });
+    served.spaces = { club };
     auto joined = store.joinByInvite("  a/b c?  ");
-    answer("POST", "/invites/a%2Fb%20c%3F/accept", 200, "{}");
+    answer("POST", "/invites/a%2Fb%20c%3F/accept", 200, club.dump());
     EXPECT_EQ(*page.platform.http.sent.front().body, "{}");
     ASSERT_TRUE(joined.isReady());
-    EXPECT_TRUE(joined.peek());
-    EXPECT_EQ(store.requestNotice.peek(), "Вы присоединились к пространству");
+    EXPECT_EQ(joined.peek().result, JoinResult::Joined);
+    EXPECT_EQ(joined.peek().space, club.get<Space>());
+    EXPECT_EQ(store.joinedSpace.peek(), "s1");
+    EXPECT_FALSE(store.requestNotice.peek()) << "the sidebar announces it at the space, not the add-friend form";
     EXPECT_EQ(loads(), 1u);
 
     auto refused = store.joinByInvite("old");
     answer("POST", "/invites/old/accept", 410, R"({"code":"INVITE_EXPIRED"})");
-    EXPECT_FALSE(refused.peek());
+    EXPECT_EQ(refused.peek().result, JoinResult::Failed);
     EXPECT_EQ(errorCode(), "INVITE_EXPIRED");
     EXPECT_FALSE(store.busy.peek());
+    EXPECT_EQ(store.joinedSpace.peek(), "s1") << "until the sidebar has said so";
+}
+
+TEST_F(SocialStoreTest, JoiningASpaceTheUserWasInAlreadySaysSoWithoutAReload)
+{
+    const nlohmann::json club = spaceJson("s1", "Клуб", false, {}, {});
+    served.spaces = { club };
+    loadServed();
+    auto again = store.joinByInvite("K3Y");
+    answer("POST", "/invites/K3Y/accept", 200, club.dump());
+    ASSERT_TRUE(again.isReady());
+    EXPECT_EQ(again.peek().result, JoinResult::AlreadyMember);
+    EXPECT_EQ(loads(), 1u) << "nothing to reload";
+    EXPECT_FALSE(store.joinedSpace.peek());
+    EXPECT_FALSE(store.requestError.peek());
+    EXPECT_FALSE(store.busy.peek());
+
+    // The service tells the members of a space about a new one live; a reload started by that can
+    // list the space before the join's own answer arrives. It was not in the list when asked.
+    const nlohmann::json other = spaceJson("s2", "Другой", false, {}, {});
+    auto join = store.joinByInvite("NEW");
+    served.spaces = { club, other };
+    loadServed();
+    answer("POST", "/invites/NEW/accept", 200, other.dump());
+    EXPECT_EQ(join.peek().result, JoinResult::Joined);
+    EXPECT_EQ(store.joinedSpace.peek(), "s2");
+
+    // An answer that is no space still counts as joined, with nothing to name.
+    store.clearJoinedSpace();
+    auto bare = store.joinByInvite("BARE");
+    answer("POST", "/invites/BARE/accept", 200, "{}");
+    EXPECT_EQ(bare.peek().result, JoinResult::Joined);
+    EXPECT_FALSE(bare.peek().space);
+    EXPECT_FALSE(store.joinedSpace.peek());
 }
 
 TEST_F(SocialStoreTest, CreateInviteKeepsAnEarlierErrorOnSuccessAndReplacesItOnFailure)

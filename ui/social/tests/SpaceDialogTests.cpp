@@ -17,10 +17,13 @@ protected:
     {
         page.show([this, kind, channelIn] {
             return dom::el("div").show([this] { return shown.get(); }, [this, kind, channelIn] {
-                return spaceDialog(store, kind, channelIn, [this] {
-                    ++closes;
-                    shown.set(false);
-                });
+                return spaceDialog(
+                    store, kind, channelIn,
+                    [this] {
+                        ++closes;
+                        shown.set(false);
+                    },
+                    [this](const Space& space) { joinedInto.push_back(space.id); });
             });
         });
     }
@@ -37,6 +40,7 @@ protected:
 
     Field<bool> shown { true };
     int closes = 0;
+    std::vector<std::string> joinedInto;
 };
 
 TEST_F(SpaceDialogTest, BlankTextCannotBeSubmittedAndTheFieldHasTheFocus)
@@ -74,10 +78,34 @@ TEST_F(SpaceDialogTest, JoinStaysOpenWithTheTextOfEachRefusalAndClosesWhenJoined
         EXPECT_EQ(errorLine(), text);
     }
     doc().click(submitButton());
-    answer("POST", "/invites/CODE42/accept", 200, "{}");
+    answer("POST", "/invites/CODE42/accept", 200, testing::spaceJson("s1", "Клуб", false, {}, {}).dump());
     EXPECT_FALSE(isOpen());
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(store.requestNotice.peek(), "Вы присоединились к пространству");
+    EXPECT_EQ(joinedInto, (std::vector<std::string> { "s1" })) << "told before it closed";
+}
+
+TEST_F(SpaceDialogTest, ACodeOfASpaceTheUserIsInAlreadySaysSoAndKeepsTheDialog)
+{
+    const nlohmann::json club = testing::spaceJson("s1", "Клуб", false, {}, {});
+    served.spaces = { club };
+    loadServed();
+    open(SpaceDialogKind::JoinSpace);
+    doc().type(field(), "CODE42");
+    doc().pressKey(field(), "Enter");
+    answer("POST", "/invites/CODE42/accept", 200, club.dump());
+    EXPECT_TRUE(isOpen());
+    EXPECT_EQ(errorLine(), "Вы уже в этом пространстве");
+    EXPECT_TRUE(joinedInto.empty());
+
+    doc().type(field(), "7");
+    EXPECT_EQ(errorLine(), "") << "a changed code is a new question";
+    doc().pressKey(field(), "Enter");
+    answer("POST", "/invites/CODE427/accept", 200, club.dump());
+    ASSERT_EQ(errorLine(), "Вы уже в этом пространстве");
+    doc().pressKey(field(), "Enter");
+    EXPECT_EQ(errorLine(), "") << "and so is the next attempt";
+    answer("POST", "/invites/CODE427/accept", 404, R"({"code":"INVITE_NOT_FOUND"})");
+    EXPECT_EQ(errorLine(), "Приглашение не найдено");
 }
 
 TEST_F(SpaceDialogTest, WhileBusyTheButtonSpinsAndASecondEnterSendsNothing)
@@ -114,9 +142,16 @@ TEST_F(SpaceDialogTest, CreateChannelStartsWithTextSendsTheChosenTypeAndClosesWh
     EXPECT_TRUE(MemoryDocument::hasClass(voice, "is-selected"));
     EXPECT_FALSE(MemoryDocument::hasClass(text, "is-selected"));
     EXPECT_TRUE(page.platform.http.sent.empty()) << "choosing a type submits nothing";
+    doc().pressKey(text, "Enter");
+    EXPECT_TRUE(MemoryDocument::hasClass(voice, "is-selected")) << "Enter on a type button does not press it";
+    EXPECT_TRUE(page.platform.http.sent.empty()) << "nor submits a blank name";
 
+    // The name typed, the type chosen with the mouse: Enter on that button creates the channel.
     doc().type(doc().getByPlaceholder("Название канала"), " болталка ");
-    doc().click(submitButton());
+    doc().click(text);
+    doc().click(voice);
+    doc().pressKey(voice, "Enter");
+    ASSERT_EQ(page.platform.http.sent.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(*lastSent().body), (nlohmann::json { { "name", "болталка" }, { "type", "VOICE" } }));
     answer("POST", "/spaces/s1/channels", 500, R"({"code":"INTERNAL_ERROR"})");
     EXPECT_FALSE(isOpen());
@@ -150,9 +185,10 @@ TEST_F(SpaceDialogTest, AnEarlierFailureShowsAtOnceAndALateAnswerClosesNothing)
     doc().pressKey(field(), "Enter");
     doc().click(doc().getByTitle("Закрыть"));
     shown.set(true); // opened again while the first submission runs
-    answer("POST", "/invites/y/accept", 200, "{}");
+    answer("POST", "/invites/y/accept", 200, testing::spaceJson("s1", "Клуб", false, {}, {}).dump());
     EXPECT_TRUE(isOpen());
     EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(joinedInto.empty()) << "the user had moved on";
 }
 
 class InviteButtonTest : public testing::SocialFixture {

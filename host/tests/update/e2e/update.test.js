@@ -122,6 +122,11 @@ async function updateThenRestart(first, firstExit, devtoolsPort, manifest) {
   await page.waitForText('Доступно обновление 0.2.0', 60000);
   await page.waitForText('Запомнить меня');
   await screenshot(page, 'update-banner-offer.png');
+  // Each of the offer's sentences stands on one line.
+  assert.deepEqual(await page.evaluate(() => ['.update-banner-title', '.update-banner-note'].map((selector) => {
+    const text = document.querySelector(selector);
+    return text.getClientRects().length === 1 && text.getBoundingClientRect().height <= parseFloat(getComputedStyle(text).lineHeight) + 1;
+  })), [true, true]);
 
   await watchProgress(page);
   await clickButton(page, 'Обновить');

@@ -3,9 +3,11 @@
 // BENCH_SOAK_INTERVAL_MS (default 100, the two taking turns) for BENCH_SOAK_MINUTES (default 10),
 // typed into the composer and sent with Enter, while the service closes the connections under both
 // users' realtime links once a minute (as a network failure would; the links reconnect by
-// themselves). Afterwards the user retries what ended "Не отправлено"; then every message typed must
-// be in the history exactly once, neither page may show "Не отправлено", and the browsers' memory
-// (PSS summed over their processes) from minute 2 to the end must stay within 5 %.
+// themselves). What was sent while a link was down, or whose acknowledgement was lost with the
+// transport, waits in the outbox and goes by itself; the user retries only what the service refused
+// ("Не отправлено", none expected). Then every message typed must be in the history exactly once,
+// neither page may show "Не отправлено", and the browsers' memory (PSS summed over their processes)
+// from minute 2 to the end must stay within 5 %.
 //   node bench/conversation/soak.js
 
 const fs = require('node:fs');
@@ -73,19 +75,21 @@ function browserProcesses() {
     // Taken before the user scrolls up through the whole conversation below.
     breakdown.last = await memoryBreakdown();
 
-    // By the program's rules a message sent while its link was down, or whose acknowledgement was
-    // lost with the transport, ends "Не отправлено". After the burst the user presses "Повторить"
-    // on each, as they would; the service keeps one copy per clientTempId, so none may double.
+    // A message sent while its link was down, or whose acknowledgement was lost with the transport,
+    // waits and goes again by itself under its clientTempId; the service keeps one copy per
+    // clientTempId, so none may double. Only a refusal ends "Не отправлено": after the burst the
+    // user presses "Повторить" on each such, as they would.
     const failedShown = async () => {
       let shown = 0;
       for (const { page } of sides) shown += await page.getByText('Не отправлено', { exact: true }).count();
       return shown;
     };
-    // Sends in flight settle within the send limit; so does each retry.
-    const noneSending = (page) => page.waitForFunction(() => !document.querySelector('.is-sending'), null, { timeout: TIMEOUT });
+    // Sends in flight settle within the send limit, and what waits goes once the links are back;
+    // so does each retry.
+    const noneSending = (page) => page.waitForFunction(() => !document.querySelector('.is-sending, .is-waiting'), null, { timeout: TIMEOUT * 4 });
     for (const { page } of sides) await noneSending(page);
-    // A retry can itself fail (the link may still be settling): the user presses again, up to three
-    // presses for each message that failed.
+    // A retry can itself be refused: the user presses again, up to three presses for each message
+    // that failed.
     let retried = 0;
     for (const { page } of sides) {
       // Only the latest rows stay drawn while the list follows its end: the user scrolls up to the

@@ -12,7 +12,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const {
-  SERVICE_ORIGIN, startService, startStaticServer, openBrowser, screenshot, serviceControl, freshUser, apiAs, signOut, closeSettings,
+  SERVICE_ORIGIN, startService, startStaticServer, openBrowser, screenshot, serviceControl, freshUser, apiAs, signOut,
 } = require('./harness');
 const { openApp, expectMainLayout, login } = require('./signInPage');
 
@@ -349,17 +349,13 @@ describe('nothing lost', () => {
     await signOut(anna.page);
     const kept = await anna.page.evaluate(() => [localStorage.getItem('tovik-drafts'), localStorage.getItem('tovik-outbox')]);
     assert.deepEqual(kept, [null, null]);
-    await closeSettings(anna.page);
     await login(anna.page, boris.username, boris.password);
     await expectMainLayout(anna.page);
-    await closeSettings(anna.page);
     await openConversationWith(anna.page, anna);
     assert.equal(await view(anna.page).field.inputValue(), '');
     await signOut(anna.page);
-    await closeSettings(anna.page);
     await login(anna.page, anna.username, anna.password);
     await expectMainLayout(anna.page);
-    await closeSettings(anna.page);
     await openConversationWith(anna.page, boris);
     assert.equal(await view(anna.page).field.inputValue(), '', 'gone after her sign-out');
   });

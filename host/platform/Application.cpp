@@ -10,6 +10,7 @@
 #include "platform/BridgeObject.h"
 #include "platform/SceneRenderer.h"
 #include "platform/TerminationSignals.h"
+#include "platform/WindowBackground.h"
 #include "platform/WindowCommands.h"
 #include "update/BackgroundWork.h"
 #include "update/ProgramImage.h"
@@ -180,6 +181,9 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
         AppView view;
         auto* page = new AppPage(profile.get(), &view);
         view.setPage(page);
+        // Declared after the view, so it goes before the page it paints.
+        WindowBackground background(folder, *page);
+        channel.registerObject(QStringLiteral("tovikWindow"), &background);
         page->setWebChannel(&channel, kBridgeWorld);
         bridgeObject.attach(page);
         answerPermissions(*page);

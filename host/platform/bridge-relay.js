@@ -28,6 +28,21 @@ window.addEventListener("message", function takePort(event) {
     relayCalls();
 });
 
+// The document's background whenever its theme may have changed, as #rrggbb: the host shows it
+// before the next start's first paint.
+function reportBackground(windowBackground) {
+    const report = () => {
+        const colour = document.body && /^rgb\((\d+), (\d+), (\d+)\)$/.exec(getComputedStyle(document.body).backgroundColor);
+        if (colour)
+            windowBackground.painted("#" + colour.slice(1).map((v) => Number(v).toString(16).padStart(2, "0")).join(""));
+    };
+    new MutationObserver(report).observe(document.documentElement, { attributes: true, attributeFilter: ["class"] });
+    if (document.readyState === "loading")
+        document.addEventListener("DOMContentLoaded", report, { once: true });
+    else
+        report();
+}
+
 function connect() {
     if (typeof qt === "undefined" || !qt.webChannelTransport) {
         setTimeout(connect, 0);
@@ -40,6 +55,7 @@ function connect() {
         object.channelEnd.connect((id, endIndex) => port && port.postMessage(["end", id, endIndex]));
         bridge = object;
         relayCalls();
+        reportBackground(channel.objects.tovikWindow);
     });
 }
 connect();

@@ -451,6 +451,34 @@ test('a stored dark theme is painted before the interface\'s module has run', as
   await page.evaluate(() => localStorage.removeItem('tovik-ui'));
 });
 
+test('a window whose last document was dark opens dark, before its document paints', async () => {
+  await program.page.evaluate(() => localStorage.setItem('tovik-ui', JSON.stringify({ state: { theme: 'dark' }, version: 0 })));
+  await program.page.send('Page.navigate', { url: `${APP_ORIGIN}/` });
+  await program.page.waitForText('Регистрация');
+  await program.stop();
+
+  // A point near the window's corner (plain background on the sign-in screen), sampled from the
+  // moment the window is mapped until the program answers.
+  const samples = [];
+  let starting = true;
+  const sampling = (async () => {
+    while (starting && samples.length < 40) {
+      let window;
+      try { window = program.xWindow(); } catch { await sleep(5); continue; }
+      const crop = `1x1+${window.x + 12}+${window.y + 12}`;
+      samples.push(execFileSync('import', ['-window', 'root', '-crop', crop, '-depth', '8', 'txt:-'], { encoding: 'utf8' })
+        .match(/#([0-9A-F]{6})/i)[1].toLowerCase());
+    }
+  })();
+  program = await RunningProgram.start();
+  await program.page.waitForText('Регистрация');
+  starting = false;
+  await sampling;
+  assert.ok(samples.length > 0, 'the window was seen');
+  assert.deepEqual([...new Set(samples)], ['0f1014'], 'every frame drawn in the dark background');
+  await program.page.evaluate(() => localStorage.removeItem('tovik-ui'));
+});
+
 test('local storage survives a restart', async () => {
   const value = `kept-${Date.now()}`;
   await program.page.evaluate((v) => localStorage.setItem('tovik-test', v), value);

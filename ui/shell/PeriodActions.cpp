@@ -1,6 +1,7 @@
 #include "shell/PeriodActions.h"
 
 #include "chat/ChannelStore.h"
+#include "desktop/DesktopHost.h"
 #include "shell/RealtimeIntake.h"
 #include "social/SocialStore.h"
 #include "voice/CallStore.h"
@@ -26,6 +27,8 @@ std::vector<std::function<void()>> periodEndActions()
         // goes off), the ring stops, a shown offer or decline notice goes.
         [] { voiceSession().endPeriod(); },
         [] { callStore().endPeriod(); },
+        // The tray's count and "Не беспокоить" were this user's.
+        [] { clearTray(); },
     };
 }
 

@@ -44,7 +44,7 @@ test('the invite button puts the code on the system clipboard, and scripts canno
   });
   await program.clickOn(invite);
   await waitFor('the check mark', () => program.page.evaluate((s) => document.querySelector(s).classList.contains('is-copied'), invite));
-  assert.equal(clipboardText(), code);
+  assert.equal(clipboardText(), `${code}\ntovik://invite/${code}`);
 
   // The code is on the clipboard now: a read that got through would return it.
   const reads = await program.page.evaluate(async () => {
@@ -57,7 +57,7 @@ test('the invite button puts the code on the system clipboard, and scripts canno
     return { focused: document.hasFocus(), readText, pasted, value };
   });
   assert.deepEqual(reads, { focused: true, readText: 'NotAllowedError', pasted: false, value: '' });
-  assert.equal(clipboardText(), code);
+  assert.equal(clipboardText(), `${code}\ntovik://invite/${code}`);
 });
 
 test('the engine\'s reload and history keys leave the open conversation as it is, and Backspace still deletes in the composer', async () => {

@@ -35,6 +35,21 @@ function screenshotScreen(name, [left, top, width, height]) {
   execFileSync('import', ['-window', 'root', '-crop', `${width}x${height}+${left}+${top}`, '+repage', path.join(screenshots, name)]);
 }
 
+// A right click on the icon, as a person gives it: the pointer comes to it, then presses.
+async function openTrayMenu(program, [x, y]) {
+  for (let attempt = 0; ; attempt++) {
+    execFileSync('xdotool', ['mousemove', String(x - 4), String(y), 'sleep', '0.1', 'mousemove', String(x), String(y), 'sleep', '0.1', 'click', '3']);
+    const shown = await waitFor('the menu', () => {
+      const menus = program.popupMenus();
+      return menus.length > 0 && menus;
+    }, 3000).catch((error) => {
+      if (attempt >= 4) throw error;
+      return null;
+    });
+    if (shown) return shown;
+  }
+}
+
 async function settings(program) {
   const answer = await program.invoke('load_desktop_settings', {});
   assert.equal(answer.ok, true, answer.value);
@@ -121,11 +136,7 @@ test('with a tray: the icon\'s menu in both palettes, closing hides to it, --min
     assert.deepEqual(await program.invoke('set_unread_count', { count: 3 }), { ok: true, value: 'null' });
     for (const theme of ['light', 'dark']) {
       assert.deepEqual(await program.invoke('set_theme', { theme }), { ok: true, value: 'null' });
-      execFileSync('xdotool', ['mousemove', String(icon[0]), String(icon[1]), 'click', '3']);
-      const [menu] = await waitFor('the menu', () => {
-        const shown = program.popupMenus();
-        return shown.length > 0 && shown;
-      });
+      const [menu] = await openTrayMenu(program, icon);
       assert.ok(menu.height >= 3 * 32, `menu ${JSON.stringify(menu)}`);
       screenshotScreen(`tray-menu-${theme}.png`, [Math.max(0, menu.x - 40), Math.max(0, icon[1] - 16), menu.width + 80, menu.height + (menu.y - icon[1]) + 24]);
       execFileSync('xdotool', ['key', 'Escape']);
@@ -145,8 +156,7 @@ test('with a tray: the icon\'s menu in both palettes, closing hides to it, --min
     await program.invoke('save_desktop_settings', { closeToTray: true });
     assert.equal(program.windowShown(), false);
     const hidden = await waitFor('the icon in the tray', () => trayIconCentre());
-    execFileSync('xdotool', ['mousemove', String(hidden[0]), String(hidden[1]), 'click', '3']);
-    await waitFor('the menu', () => program.popupMenus().length > 0);
+    await openTrayMenu(program, hidden);
     execFileSync('xdotool', ['key', 'Up', 'Return']);
     await waitFor('the program to end', () => !program.running);
     assert.deepEqual(program.exit, { code: 0, signal: null });

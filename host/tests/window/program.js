@@ -49,6 +49,9 @@ class RunningProgram {
       if (program.exit) throw new Error(`program ended early: ${JSON.stringify(program.exit)}\n${program.stderr}`);
       const response = await fetch(`http://127.0.0.1:${port}/json/version`);
       return response.ok;
+    }).catch((error) => {
+      error.message += `\n${program.stderr}`;
+      throw error;
     });
     program.page = await PageSession.attach(port, (url) => url.startsWith(APP_ORIGIN));
     // The target can carry the app address while the initial blank document is still current.

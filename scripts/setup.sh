@@ -11,7 +11,7 @@ packages=(
   libbrotli-dev brotli nlohmann-json3-dev libgtest-dev googletest libsodium-dev
   libzip-dev minisign dpkg-dev
   libsecret-1-dev gnome-keyring libsecret-tools dbus-x11
-  xvfb xauth x11-utils xdotool xclip chromium imagemagick
+  xvfb xauth x11-utils xdotool xclip chromium imagemagick trayer desktop-file-utils
   clang-14 libclang-rt-14-dev
   librsvg2-bin
   mingw-w64 wine64 wine nsis wixl

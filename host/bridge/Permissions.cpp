@@ -32,6 +32,14 @@ constexpr std::array kOperations{
     KnownOperation{"close_resource", Rule::Permitted},
     // External opener.
     KnownOperation{"open_external", Rule::Permitted},
+    // Desktop: the settings the host keeps, the tray, and the events of the desktop.
+    KnownOperation{"load_desktop_settings", Rule::Permitted},
+    KnownOperation{"save_desktop_settings", Rule::Permitted},
+    KnownOperation{"listen_desktop_events", Rule::Permitted},
+    KnownOperation{"ready_to_quit", Rule::Permitted},
+    KnownOperation{"set_unread_count", Rule::Permitted},
+    KnownOperation{"clear_tray", Rule::Permitted},
+    KnownOperation{"set_theme", Rule::Permitted},
     // Window: read-only queries are permitted, anything that changes the window is not.
     KnownOperation{"window_inner_size", Rule::Permitted},
     KnownOperation{"window_title", Rule::Permitted},

@@ -2,6 +2,7 @@
 
 #include "window/EditMenu.h"
 
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
@@ -51,6 +52,14 @@ void AppView::contextMenuEvent(QContextMenuEvent* event)
             [this, action] { page()->triggerAction(action); });
     }
     menu->popup(event->globalPos());
+}
+
+void AppView::closeEvent(QCloseEvent* event)
+{
+    if (!onClose)
+        return QWebEngineView::closeEvent(event);
+    event->ignore();
+    onClose();
 }
 
 }

@@ -6,8 +6,11 @@
 #include "platform/AppPage.h"
 #include "platform/AppView.h"
 #include "credentials/RefreshTokenBridge.h"
+#include "desktop/DesktopCommands.h"
+#include "desktop/SingleInstance.h"
 #include "platform/AssetServer.h"
 #include "platform/BridgeObject.h"
+#include "platform/DesktopIntegration.h"
 #include "platform/SceneRenderer.h"
 #include "platform/TerminationSignals.h"
 #include "platform/WindowBackground.h"
@@ -29,6 +32,7 @@
 #include <QPointer>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -147,6 +151,25 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
     QApplication::setApplicationName(fromView(app::kProductName));
     QApplication::setApplicationVersion(fromView(app::kVersion));
     QGuiApplication::setDesktopFileName(fromView(app::kAppIdentifier));
+
+    // One copy per user: a later start hands its arguments to the running one and ends here.
+    std::function<void(std::vector<std::string>)> laterStart;
+    auto instance = desktop::SingleInstance::claim(std::string(app::kAppIdentifier) + ".instance", programImage.arguments,
+        [&laterStart](std::vector<std::string> arguments) {
+            QMetaObject::invokeMethod(qApp, [&laterStart, arguments = std::move(arguments)] {
+                if (laterStart)
+                    laterStart(arguments);
+            });
+        });
+    switch (instance.runningCopy) {
+    case desktop::SingleInstance::RunningCopy::TookArguments:
+        return 0;
+    case desktop::SingleInstance::RunningCopy::DidNotAnswer:
+        throw std::runtime_error("another copy of the program is running but does not answer");
+    case desktop::SingleInstance::RunningCopy::None:
+        break;
+    }
+
     TerminationSignals terminationSignals;
     chooseSceneRenderer();
 
@@ -197,11 +220,26 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
         view.setWindowIcon(QIcon(QStringLiteral(":/tovik/logo.png")));
         view.resize(window.width, window.height);
         view.setMinimumSize(window.minWidth, window.minHeight);
-        // The clipboard answers only while the window is active.
-        QObject::connect(page, &QWebEnginePage::loadFinished, &view, [&view] { view.activateWindow(); });
+
+        DesktopIntegration desktop(view, bridgeObject, std::filesystem::path(configuration.profileFolder) / "desktop-settings.json",
+            programImage.path);
+        desktop::addDesktopCommands(dispatcher, desktop, desktop.events());
+        QObject::connect(page, &QWebEnginePage::loadStarted, &desktop, [&desktop] { desktop.events().documentGone(); });
+        view.onClose = [&desktop] { desktop.windowClosing(); };
+        terminationSignals.onSignal = [&desktop] { desktop.quit(); };
+        laterStart = [&desktop](const std::vector<std::string>& arguments) { desktop.arrived(arguments); };
+
+        // The clipboard answers only while the window is active; a window in the tray stays there.
+        QObject::connect(page, &QWebEnginePage::loadFinished, &view, [&view] {
+            if (view.isVisible())
+                view.activateWindow();
+        });
         page->loadApp();
-        view.show();
+        desktop.start(desktop::readLaunchRequest(programImage.arguments));
         exitCode = QApplication::exec();
+        laterStart = nullptr;
+        terminationSignals.onSignal = nullptr;
+        view.onClose = nullptr;
         // A check or a download may still be on its way: it uses the network stack of the
         // application object and answers through the bridge object, both gone soon.
         backgroundWork.stop();

@@ -186,10 +186,10 @@ describe('friends and spaces', () => {
       const label = await textOf(invite);
       return label && label !== 'Пригласить' ? label : null;
     });
-    assert.equal(await invite.getAttribute('title'), 'Скопировать код');
+    assert.equal(await invite.getAttribute('title'), 'Скопировать код и ссылку');
     await invite.click();
     await waitFor('the check mark', () => invite.evaluate((el) => el.classList.contains('is-copied')));
-    assert.equal(await annaPage.evaluate(() => navigator.clipboard.readText()), code);
+    assert.equal(await annaPage.evaluate(() => navigator.clipboard.readText()), `${code}\ntovik://invite/${code}`);
     await waitFor('the check mark to go after two seconds', async () => !(await invite.evaluate((el) => el.classList.contains('is-copied'))));
 
     // Boris joins with the code typed with spaces around it: he lands in the space's first text

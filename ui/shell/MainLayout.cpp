@@ -158,9 +158,7 @@ Node rail(SessionStore& session, PreferencesStore& preferences, ShellState& stat
         .child(railButton("Создать пространство", createSpaceIcon()).onClick([&state] {
             state.dialogMode.set(SpaceDialogMode::CreateSpace);
         }))
-        .child(railButton("Войти по приглашению", joinByInviteIcon()).onClick([&state] {
-            state.dialogMode.set(SpaceDialogMode::JoinSpace);
-        }))
+        .child(railButton("Войти по приглашению", joinByInviteIcon()).onClick([&state] { openJoinDialog(state, {}); }))
         .child(el("div").cls("rail-spacer"))
         .child(profileButton(session, preferences));
 }
@@ -184,16 +182,22 @@ Node navigationSidebar(SessionStore& session, ShellState& state)
     return sidebar(socialStore(), session, std::move(props));
 }
 
-// The space dialog the rail opened, above every other layer.
+// The space dialog the rail or an invite link opened, above every other layer.
 Node spaceDialogLayer(ShellState& state)
 {
-    return el("div").cls("layer-space-dialog").choose([&state] { return state.dialogMode.get(); }, [&state](SpaceDialogMode mode) -> Node {
+    using Shown = std::pair<SpaceDialogMode, std::string>;
+    auto shown = [&state] {
+        const SpaceDialogMode mode = state.dialogMode.get();
+        return Shown { mode, mode == SpaceDialogMode::JoinSpace ? state.joinCode.get() : std::string() };
+    };
+    return el("div").cls("layer-space-dialog").choose(shown, [&state](const Shown& dialog) -> Node {
+        const auto& [mode, code] = dialog;
         if (mode == SpaceDialogMode::None)
             return {};
         const SpaceDialogKind kind = mode == SpaceDialogMode::CreateSpace ? SpaceDialogKind::CreateSpace : SpaceDialogKind::JoinSpace;
         // A space joined opens where the user goes on: its first text channel.
         return spaceDialog(socialStore(), kind, {}, [&state] { state.dialogMode.set(SpaceDialogMode::None); },
-            [&state](const Space& space) { selectSpace(state, space); });
+            [&state](const Space& space) { selectSpace(state, space); }, code);
     });
 }
 

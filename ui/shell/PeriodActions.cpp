@@ -3,6 +3,7 @@
 #include "chat/ChannelStore.h"
 #include "chat/Drafts.h"
 #include "chat/Outbox.h"
+#include "desktop/DesktopHost.h"
 #include "shell/LinkHealth.h"
 #include "shell/RealtimeIntake.h"
 #include "social/SocialStore.h"
@@ -47,6 +48,8 @@ std::vector<std::function<void()>> periodEndActions()
         // goes off), the ring stops, a shown offer or decline notice goes.
         [] { voiceSession().endPeriod(); },
         [] { callStore().endPeriod(); },
+        // The tray's count and "Не беспокоить" were this user's.
+        [] { clearTray(); },
     };
 }
 

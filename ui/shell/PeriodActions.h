@@ -14,8 +14,8 @@ std::vector<std::function<void()>> periodStartActions();
 void beginUserStores(const std::string& userId);
 void eraseUserStores(const std::string& userId);
 // What runs when a signed-in period ends: every store holding the user's data (and the live events
-// still on their way into them) empties itself, and
-// the voice room and the ring end.
+// still on their way into them) empties itself, the voice room and the ring end, and the desktop's
+// tray shows nothing of the user any more.
 std::vector<std::function<void()>> periodEndActions();
 
 }

@@ -1,5 +1,7 @@
 #include "shell/PreferencesStore.h"
 
+#include "desktop/DesktopHost.h"
+
 #include "dom/Document.h"
 #include "platform/Platform.h"
 
@@ -48,7 +50,11 @@ void PreferencesStore::save() const
 
 void applyTheme(const PreferencesStore& preferences)
 {
-    effect([&preferences] { dom::document().documentElement().setClass("dark", preferences.theme.get() == "dark"); });
+    effect([&preferences] {
+        const bool dark = preferences.theme.get() == "dark";
+        dom::document().documentElement().setClass("dark", dark);
+        tellTheme(dark ? "dark" : "light");
+    });
 }
 
 }

@@ -27,8 +27,8 @@ private:
     void save() const;
 };
 
-// Keeps the root element's class "dark" on exactly while the theme is "dark", for as long as the
-// current scope lives.
+// Keeps the root element's class "dark" on exactly while the theme is "dark", and the desktop
+// host's own drawing (the tray's menu) in the same palette, for as long as the current scope lives.
 void applyTheme(const PreferencesStore& preferences);
 
 }

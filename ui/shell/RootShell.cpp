@@ -3,6 +3,7 @@
 #include "api/ApiClient.h"
 #include "realtime/Events.h"
 #include "session/SignInScreen.h"
+#include "shell/DesktopWiring.h"
 #include "shell/MainLayout.h"
 #include "update/UpdateBanner.h"
 
@@ -48,6 +49,7 @@ RootShell::RootShell(const dom::Node& parent, SessionStore& session, Preferences
             m_state.peer.set(std::nullopt);
             m_state.channelName.set({});
             m_state.dialogMode.set(SpaceDialogMode::None);
+            m_state.joinCode.set({});
             m_preferences.setProfileOpen(false);
         });
     });
@@ -76,6 +78,7 @@ RootShell::RootShell(const dom::Node& parent, SessionStore& session, Preferences
             scheduleUpdateCheck();
         }
         watchSignedInPeriods(m_session, m_options.wiring);
+        wireDesktop(m_session, m_state);
     });
 }
 

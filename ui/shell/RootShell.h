@@ -29,8 +29,9 @@ struct RootShellOptions {
 
 // The top of the interface, drawn into `parent` for as long as it lives: applies the theme,
 // restores the previous session, starts the update checks, picks the screen by the session's
-// status ("Входим..." while checking, the sign-in screen, the main layout) and wires each
-// signed-in period to the realtime link. Destroying it takes the period down with it.
+// status ("Входим..." while checking, the sign-in screen, the main layout), wires each
+// signed-in period to the realtime link, and, inside the desktop program, its invite links and
+// quitting (shell/DesktopWiring.h). Destroying it takes the period down with it.
 class RootShell {
 public:
     RootShell(const dom::Node& parent, SessionStore& session, PreferencesStore& preferences, RootShellOptions options = {});

@@ -20,6 +20,17 @@ struct ShellState {
     Field<std::optional<PublicUser>> peer;
     // The open conversation's name for its header: the friend's display name, or "канал".
     Field<std::string> channelName;
+    // The code the join dialog opens with: an invite link's, or none when the rail opened it.
+    Field<std::string> joinCode;
 };
+
+// Opens the join dialog with the code in its field, afresh when one is open with another code.
+inline void openJoinDialog(ShellState& state, const std::string& code)
+{
+    batch([&] {
+        state.joinCode.set(code);
+        state.dialogMode.set(SpaceDialogMode::JoinSpace);
+    });
+}
 
 }

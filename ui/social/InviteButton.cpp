@@ -23,6 +23,11 @@ struct InviteState {
 
 }
 
+std::string inviteClipboardText(const std::string& code)
+{
+    return code + "\ntovik://invite/" + code;
+}
+
 dom::Node inviteButton(SocialStore& social, const std::string& spaceId)
 {
     auto state = std::make_shared<InviteState>();
@@ -33,7 +38,7 @@ dom::Node inviteButton(SocialStore& social, const std::string& spaceId)
 
     auto press = [&social, spaceId, state] {
         if (const auto& code = state->code.peek()) {
-            platform().clipboard.writeText(*code).then([state](const bool& written) {
+            platform().clipboard.writeText(inviteClipboardText(*code)).then([state](const bool& written) {
                 if (!written || !state->alive)
                     return;
                 state->copied.set(true);
@@ -56,7 +61,7 @@ dom::Node inviteButton(SocialStore& social, const std::string& spaceId)
         .cls("invite-button")
         .attr("type", "button")
         .bindAttr("title", [state]() -> std::optional<std::string> {
-            return state->code.get() ? "Скопировать код" : "Создать приглашение";
+            return state->code.get() ? "Скопировать код и ссылку" : "Создать приглашение";
         })
         .bindClass("is-copied", [state] { return state->copied.get(); })
         .choose([state] { return state->copied.get(); }, [](bool copied) { return copied ? checkIcon(12) : copyIcon(12); })

@@ -121,9 +121,10 @@ std::string spaceDialogErrorText(const RequestError& error)
 }
 
 Node spaceDialog(SocialStore& social, SpaceDialogKind kind, std::string channelIn, std::function<void()> close,
-    std::function<void(const Space&)> joined)
+    std::function<void(const Space&)> joined, std::string initialText)
 {
     auto state = std::make_shared<DialogState>();
+    state->text.set(std::move(initialText));
     state->close = std::move(close);
     state->joined = std::move(joined);
     // A submission that ends after the dialog went closes nothing (another dialog may be open).

@@ -23,9 +23,10 @@ std::string spaceDialogErrorText(const RequestError& error);
 // the dimmed backdrop, or after a submission (create-space and join stay open on failure, and join
 // also when the code leads into a space the user is in already: "Вы уже в этом пространстве");
 // never by a key. `close` is called at most once, and never after the dialog is gone; `joined`,
-// when given, just before the dialog closes after a join, with the space joined into.
+// when given, just before the dialog closes after a join, with the space joined into. The field
+// starts with `initialText` (an invite link's code), which the user still submits.
 // Build inside a view.
 dom::Node spaceDialog(SocialStore& social, SpaceDialogKind kind, std::string channelIn, std::function<void()> close,
-    std::function<void(const Space&)> joined = nullptr);
+    std::function<void(const Space&)> joined = nullptr, std::string initialText = {});
 
 }

@@ -18,12 +18,30 @@ function freePort() {
   });
 }
 
+// The program's environment for a start: DevTools on `port` when given.
+function programEnv(port) {
+  const env = { ...process.env };
+  if (port) env.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${port}`;
+  if (process.getuid && process.getuid() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
+  return env;
+}
+
+// A start of the program that is expected to end soon (one handing over to the running copy):
+// resolves with its exit.
+function runToEnd(args, program = process.env.TOVIK_PROGRAM) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(program, args, { env: programEnv(), stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => { stderr += chunk; });
+    child.on('error', reject);
+    child.on('exit', (code, signal) => resolve({ code, signal, stderr }));
+  });
+}
+
 class RunningProgram {
-  static async start() {
+  static async start(args = []) {
     const port = await freePort();
-    const env = { ...process.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` };
-    if (process.getuid && process.getuid() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
-    const child = spawn(process.env.TOVIK_PROGRAM, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    const child = spawn(process.env.TOVIK_PROGRAM, args, { env: programEnv(port), stdio: ['ignore', 'ignore', 'pipe'] });
     const program = new RunningProgram(child, port);
     child.stderr.on('data', (chunk) => { program.stderr += chunk; });
     child.on('exit', (code, signal) => { program.exit = { code, signal }; });
@@ -31,6 +49,9 @@ class RunningProgram {
       if (program.exit) throw new Error(`program ended early: ${JSON.stringify(program.exit)}\n${program.stderr}`);
       const response = await fetch(`http://127.0.0.1:${port}/json/version`);
       return response.ok;
+    }).catch((error) => {
+      error.message += `\n${program.stderr}`;
+      throw error;
     });
     program.page = await PageSession.attach(port, (url) => url.startsWith(APP_ORIGIN));
     // The target can carry the app address while the initial blank document is still current.
@@ -74,6 +95,20 @@ class RunningProgram {
       .filter((port) => port !== this.port);
     if (ports.length !== 1) throw new Error(`expected one asset port, found ${ports}`);
     return ports[0];
+  }
+
+  // Whether the program's window is on the screen (mapped), not hidden in the tray.
+  windowShown() {
+    const tree = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' });
+    return tree.split('\n').filter((l) => /"Tovik": \("tovik"/.test(l) && /\b\d{3,}x\d{3,}\+/.test(l)).some((line) => {
+      const id = line.trim().split(/\s+/)[0];
+      return /Map State: IsViewable/.test(execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' }));
+    });
+  }
+
+  // The window manager's close request, as the frame's close button sends it (WM_DELETE_WINDOW).
+  closeWindow() {
+    return sendDeleteWindow(Number(this.xWindow().id));
   }
 
   // The top-level X window of the program: its place on the screen, its size and size hints.
@@ -146,4 +181,30 @@ function clipboardText() {
   }
 }
 
-module.exports = { RunningProgram, APP_ORIGIN, clipboardText, waitFor, sleep };
+// Sends WM_DELETE_WINDOW to the window, as a window manager does for its close button.
+function sendDeleteWindow(windowId) {
+  const x11 = require('x11');
+  return new Promise((resolve, reject) => {
+    x11.createClient({ display: process.env.DISPLAY }, (error, display) => {
+      if (error) return reject(error);
+      const X = display.client;
+      X.on('error', reject);
+      X.InternAtom(false, 'WM_PROTOCOLS', (e1, protocols) => {
+        X.InternAtom(false, 'WM_DELETE_WINDOW', (e2, deleteWindow) => {
+          if (e1 || e2) return reject(e1 || e2);
+          const event = Buffer.alloc(32);
+          event[0] = 33;                          // ClientMessage
+          event[1] = 32;                          // format
+          event.writeUInt32LE(windowId, 4);
+          event.writeUInt32LE(protocols, 8);
+          event.writeUInt32LE(deleteWindow, 12);
+          event.writeUInt32LE(0, 16);             // CurrentTime
+          X.SendEvent(windowId, false, 0, event);
+          X.GetInputFocus(() => { X.terminate(); resolve(); });
+        });
+      });
+    });
+  });
+}
+
+module.exports = { RunningProgram, APP_ORIGIN, clipboardText, runToEnd, waitFor, sleep };

@@ -23,4 +23,5 @@ display=":$(head -n1 "$scratch/display")"
 "$here/../with-keyring.sh" env DISPLAY="$display" TOVIK_PROGRAM="$program" \
   TOVIK_RECORD_BROWSER="$here/record-browser.sh" TOVIK_OPENED_LOG="$scratch/opened" \
   TOVIK_UI_DIST="${TOVIK_UI_DIST:-$root/build/wasm/dist}" NODE_PATH="$root/node_modules" \
+  TOVIK_SCREENSHOTS="${TOVIK_SCREENSHOTS:-$root/build/screenshots}" \
   node --experimental-websocket --test --test-concurrency=1 "$here"/*.test.js

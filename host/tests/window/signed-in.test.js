@@ -3,6 +3,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
 const { RunningProgram, APP_ORIGIN, clipboardText, waitFor } = require('./program.js');
 const { startService, registeredUser, apiAs } = require('../../../tests/e2e/harness');
 
@@ -44,7 +47,7 @@ test('the invite button puts the code on the system clipboard, and scripts canno
   });
   await program.clickOn(invite);
   await waitFor('the check mark', () => program.page.evaluate((s) => document.querySelector(s).classList.contains('is-copied'), invite));
-  assert.equal(clipboardText(), code);
+  assert.equal(clipboardText(), `${code}\ntovik://invite/${code}`);
 
   // The code is on the clipboard now: a read that got through would return it.
   const reads = await program.page.evaluate(async () => {
@@ -57,7 +60,7 @@ test('the invite button puts the code on the system clipboard, and scripts canno
     return { focused: document.hasFocus(), readText, pasted, value };
   });
   assert.deepEqual(reads, { focused: true, readText: 'NotAllowedError', pasted: false, value: '' });
-  assert.equal(clipboardText(), code);
+  assert.equal(clipboardText(), `${code}\ntovik://invite/${code}`);
 });
 
 test('the engine\'s reload and history keys leave the open conversation as it is, and Backspace still deletes in the composer', async () => {
@@ -84,4 +87,44 @@ test('the engine\'s reload and history keys leave the open conversation as it is
   await waitFor('the composer emptied', () => program.page.evaluate((c) => document.querySelector(c).value === '', composer));
   // The same document all along: what the keys found is still there.
   assert.deepEqual(await program.page.evaluate(() => window.keys.slice(0, 2)), ['F5', 'Control']);
+});
+
+// The program's own desktop entry, registered as a package's would be, in the test's home.
+function registerDesktopEntry() {
+  const applications = path.join(process.env.XDG_DATA_HOME, 'applications');
+  fs.mkdirSync(applications, { recursive: true });
+  fs.copyFileSync(path.join(__dirname, '../../platform/linux/com.tovik.app.desktop'), path.join(applications, 'com.tovik.app.desktop'));
+  execFileSync('update-desktop-database', [applications]);
+}
+
+test('xdg-open of an invite link reaches the running program, which shows the join dialog with the code', async () => {
+  registerDesktopEntry();
+  // The entry starts "tovik" from PATH, as the package installs it.
+  const env = { ...process.env, PATH: `${path.dirname(process.env.TOVIK_PROGRAM)}:${process.env.PATH}` };
+  if (process.getuid() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
+  execFileSync('xdg-open', ['tovik://invite/LINK2345?ignored=1'], { env });
+  await waitFor('the join dialog', () => program.page.evaluate(() => {
+    const field = document.querySelector('[placeholder="Код приглашения"]');
+    return field && field.value === 'LINK2345';
+  }));
+  // Nothing is sent until the person presses "Войти".
+  assert.equal(await program.page.evaluate(() => Boolean(document.querySelector('.space-dialog-error'))), false);
+  await program.clickOn('.space-dialog-close');
+});
+
+test('the settings\' "Настройки" section shows the host\'s switches in both themes', async () => {
+  const screenshots = process.env.TOVIK_SCREENSHOTS;
+  fs.mkdirSync(screenshots, { recursive: true });
+  for (const theme of ['light', 'dark']) {
+    await program.page.evaluate((t) => localStorage.setItem('tovik-ui', JSON.stringify({ state: { theme: t }, version: 0 })), theme);
+    await program.page.send('Page.navigate', { url: `${APP_ORIGIN}/` });
+    await waitFor('the rail', () => program.page.evaluate(() => Boolean(document.querySelector('.rail-profile'))));
+    await program.clickOn('.rail-profile');
+    await program.page.waitForText('Мой профиль');
+    await program.page.evaluate(() => [...document.querySelectorAll('.settings-nav-item')].find((b) => b.textContent === 'Настройки').click());
+    await program.page.waitForText('Сворачивать в трей при закрытии');
+    await program.page.waitForText('Запускать при входе в систему');
+    const { data } = await program.page.send('Page.captureScreenshot', { format: 'png' });
+    fs.writeFileSync(path.join(screenshots, `settings-desktop-${theme}.png`), Buffer.from(data, 'base64'));
+  }
 });

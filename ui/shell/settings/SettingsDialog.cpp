@@ -3,6 +3,7 @@
 #include "dom/Builder.h"
 #include "shell/settings/AboutSection.h"
 #include "shell/settings/AppearanceSection.h"
+#include "shell/settings/DesktopSection.h"
 #include "shell/settings/ProfileSection.h"
 #include "shell/settings/SettingsIcons.h"
 #include "shell/settings/SettingsSections.h"
@@ -44,6 +45,8 @@ Node sectionContent(SessionStore& session, PreferencesStore& preferences, Update
 {
     if (id == "profile")
         return profileSection(session);
+    if (id == "settings")
+        return desktopSection();
     if (id == "appearance")
         return appearanceSection(preferences);
     if (id == "about")

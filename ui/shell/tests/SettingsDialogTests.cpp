@@ -33,7 +33,7 @@ protected:
     bool dialogShown() { return static_cast<bool>(doc().findByRole("dialog", "Настройки")); }
 };
 
-TEST_F(SettingsDialogTest, ListsTheEightSectionsAndShowsPlaceholdersForTheFiveWithoutContent)
+TEST_F(SettingsDialogTest, ListsTheEightSectionsAndShowsPlaceholdersForTheFourWithoutContent)
 {
     openDialog();
     std::vector<Node> items = doc().allByClass("settings-nav-item");
@@ -46,7 +46,7 @@ TEST_F(SettingsDialogTest, ListsTheEightSectionsAndShowsPlaceholdersForTheFiveWi
     EXPECT_EQ(selectedSection(), "Мой профиль");
     EXPECT_TRUE(doc().findByClass("profile-section"));
 
-    for (const char* label : { "Настройки", "Уведомления", "Конфиденциальность", "Горячие клавиши", "Язык" }) {
+    for (const char* label : { "Уведомления", "Конфиденциальность", "Горячие клавиши", "Язык" }) {
         SCOPED_TRACE(label);
         doc().click(navItem(label));
         EXPECT_EQ(selectedSection(), label);

@@ -215,12 +215,13 @@ TEST_F(InviteButtonTest, FirstPressMakesTheCodeLaterPressesCopyItWithACheckMarkF
     EXPECT_EQ(sentTo("/spaces/s1/invites"), 1u) << "one invite per button";
     answer("POST", "/spaces/s1/invites", 201, R"({"code":"AB12CD"})");
     EXPECT_EQ(label(), "AB12CD");
-    EXPECT_EQ(MemoryDocument::attribute(button(), "title"), "Скопировать код");
+    EXPECT_EQ(MemoryDocument::attribute(button(), "title"), "Скопировать код и ссылку");
     EXPECT_TRUE(page.platform.clipboard.writes.empty()) << "nothing is copied on the first press";
     EXPECT_FALSE(checkMark());
 
     page.document.click(button());
-    EXPECT_EQ(page.platform.clipboard.text, "AB12CD");
+    // The code to type, and the link that opens the desktop program's join dialog with it.
+    EXPECT_EQ(page.platform.clipboard.text, "AB12CD\ntovik://invite/AB12CD");
     EXPECT_TRUE(checkMark());
     page.advance(1999);
     EXPECT_TRUE(checkMark());
@@ -228,7 +229,8 @@ TEST_F(InviteButtonTest, FirstPressMakesTheCodeLaterPressesCopyItWithACheckMarkF
     EXPECT_FALSE(checkMark());
 
     page.document.click(button());
-    EXPECT_EQ(page.platform.clipboard.writes, (std::vector<std::string> { "AB12CD", "AB12CD" }));
+    EXPECT_EQ(page.platform.clipboard.writes,
+        (std::vector<std::string> { "AB12CD\ntovik://invite/AB12CD", "AB12CD\ntovik://invite/AB12CD" }));
     EXPECT_EQ(sentTo("/spaces/s1/invites"), 1u) << "the same code, never a new one";
 }
 

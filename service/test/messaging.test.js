@@ -26,7 +26,7 @@ test('the CONNECT is refused without a valid, unexpired access token', async () 
   }
 });
 
-test('a sent message is stored, acknowledged, and delivered to the sockets that joined the channel', async () => {
+test('a sent message is stored, acknowledged, and delivered to every socket of the channel\'s members', async () => {
   const a = await connect(svc.base, anna.token);
   const b = await connect(svc.base, boris.token);
   const bElsewhere = await connect(svc.base, boris.token);
@@ -45,7 +45,8 @@ test('a sent message is stored, acknowledged, and delivered to the sockets that 
   assert.equal(message.editedAt, null);
   assert.match(message.createdAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
   assert.deepEqual(await nextEvent(b, 'message:new'), message);
-  assert.deepEqual(await receivedOf(bElsewhere, 'message:new'), [], 'a socket that did not join hears nothing');
+  assert.deepEqual(await nextEvent(bElsewhere, 'message:new'), message, 'a socket showing another conversation hears it too');
+  assert.deepEqual(await nextEvent(a, 'message:new'), message, 'so do the author\'s');
 
   const sticker = await a.emitWithAck('message:send', { channelId: dm.text.id, content: '', stickerId: 'privet', clientTempId: 'c-2' });
   assert.deepEqual([sticker.message.stickerId, sticker.message.content], ['privet', '']);
@@ -53,7 +54,7 @@ test('a sent message is stored, acknowledged, and delivered to the sockets that 
   b.emit('channel:leave', { channelId: dm.text.id });
   await pause(100);
   await a.emitWithAck('message:send', { channelId: dm.text.id, content: 'после ухода' });
-  assert.deepEqual((await receivedOf(b, 'message:new')).map((m) => m.content), ['']);
+  assert.deepEqual((await receivedOf(b, 'message:new')).map((m) => m.content), ['', 'после ухода']);
 });
 
 test('a retry with the same clientTempId answers the first copy and is not delivered twice', async () => {

@@ -6,7 +6,7 @@ const { createRouter } = require('./router');
 const { createCors } = require('./cors');
 const { serveUpdate } = require('./updates');
 
-const API_ROUTES = ['auth', 'users', 'friends', 'spaces', 'channels', 'voice']
+const API_ROUTES = ['auth', 'users', 'friends', 'spaces', 'channels', 'read', 'voice']
   .map((name) => require(`./routes/${name}`));
 
 function bearerToken(req) {

@@ -1,6 +1,6 @@
 'use strict';
 const { ApiError } = require('../errors');
-const { channelRoom } = require('./rooms');
+const { channelRoom, userRoom } = require('./rooms');
 const { STICKER_IDS } = require('./stickers');
 const { guardedOn } = require('./guardedOn');
 
@@ -50,9 +50,10 @@ function registerMessaging(socket, { hub, store, controls }) {
   on('message:send', (payload, ack) => {
     if (typeof ack !== 'function') return;
     let fields;
+    let channel;
     try {
       fields = parseSend(payload);
-      const channel = store.spaces.requireChannelAccess(fields.channelId, user.id);
+      channel = store.spaces.requireChannelAccess(fields.channelId, user.id);
       if (channel.type !== 'TEXT') throw new ApiError(400, 'NOT_A_TEXT_CHANNEL');
     } catch (err) {
       if (!(err instanceof ApiError)) throw err;
@@ -65,10 +66,12 @@ function registerMessaging(socket, { hub, store, controls }) {
     if (!plan) ack({ message });
     else if (plan.mode === 'delay') setTimeout(() => ack({ message }), plan.delayMs);
     if (!created) return;
-    // "drop": what this socket would hear of it is lost on the way, the acknowledgement and the
-    // room's copy alike; everyone else hears of it as usual.
-    const room = plan?.mode === 'drop' ? socket.to(channelRoom(message.channelId)) : hub.io.to(channelRoom(message.channelId));
-    room.emit('message:new', message);
+    // Every program of every member hears of it, whichever conversation it shows: the others mark
+    // it as new and may tell their user. "drop": what this socket would hear of it is lost on the
+    // way, the acknowledgement and this copy alike; everyone else hears of it as usual.
+    const rooms = store.spaces.memberIds(channel.space_id).map(userRoom);
+    const audience = plan?.mode === 'drop' ? socket.to(rooms) : hub.io.to(rooms);
+    audience.emit('message:new', message);
   });
 
   function relayTyping(payload, typing) {

@@ -6,6 +6,7 @@ const { createSpaceStore } = require('./spaces');
 const { createFriendStore } = require('./friends');
 const { createInviteStore } = require('./invites');
 const { createMessageStore } = require('./messages');
+const { createReadStateStore } = require('./readState');
 
 function openStore(config) {
   const db = openDatabase(config);
@@ -18,6 +19,7 @@ function openStore(config) {
     friends: createFriendStore(db, spaces),
     invites: createInviteStore(db, spaces),
     messages: createMessageStore(db),
+    readState: createReadStateStore(db),
     wipe: () => wipeDatabase(db),
     close: () => db.close(),
   };

@@ -19,7 +19,8 @@ function announce(hub, store, spaceId) {
 }
 
 function register(router, { store, hub }) {
-  router.add('GET', '/spaces', ({ user }) => store.spaces.listForUser(user.id));
+  // Each channel carries how much of it the user has not read yet.
+  router.add('GET', '/spaces', ({ user }) => store.readState.withReadState(user.id, store.spaces.listForUser(user.id)));
 
   router.add('POST', '/spaces', ({ body, user }) => {
     const name = validate.text(body, 'name', { max: 100, code: 'INVALID_NAME', name: true });

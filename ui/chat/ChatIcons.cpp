@@ -89,4 +89,9 @@ dom::Node wasteBinIcon(int size)
                           path("M10 11v6"), path("M14 11v6") });
 }
 
+dom::Node arrowUpIcon(int size)
+{
+    return icon(size, { path("M12 19V5"), path("M5 12l7-7 7 7") });
+}
+
 }

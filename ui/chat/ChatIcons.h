@@ -16,5 +16,6 @@ dom::Node alertCircleIcon(int size);  // an exclamation mark in a circle
 dom::Node retryIcon(int size);        // a circular arrow
 dom::Node wasteBinIcon(int size);
 dom::Node clockIcon(int size);        // a clock face showing a little after three
+dom::Node arrowUpIcon(int size);
 
 }

@@ -4,6 +4,9 @@
 #include "chat/ConversationHeader.h"
 #include "chat/MessageList.h"
 #include "dom/Builder.h"
+#include "dom/WindowFocus.h"
+
+#include <algorithm>
 
 #include <memory>
 
@@ -17,6 +20,7 @@ namespace {
 
 struct ViewState {
     ComposerState composer;
+    ReaderPosition reader;
 };
 
 // A line of no height that holds the connection strip over what follows it.
@@ -28,32 +32,52 @@ Node stripAnchor(const ConversationInputs& inputs)
     return anchor;
 }
 
-Node openConversation(ChannelStore& channels, SessionStore& session, Drafts& drafts, const ConversationInputs& inputs, ViewState& view)
+// Keeps the unread store's `reading` and the last message read while the conversation is read.
+void followReading(ChannelStore& channels, UnreadStore& unread, ReaderPosition& reader)
 {
+    effect([&channels, &unread, &reader] {
+        const std::optional<std::string>& channel = channels.channelId.get();
+        const bool reading = channel && !channels.loading.get() && reader.reachedEnd.get() && dom::windowFocus().get();
+        untrack([&] { unread.reading.set(reading ? channel : std::nullopt); });
+        if (!reading)
+            return;
+        // The newest message the service has: a message being sent has no place there yet.
+        const std::vector<ChatMessage>& all = channels.messages.get();
+        auto newest = std::find_if(all.rbegin(), all.rend(), [](const ChatMessage& m) { return !m.state; });
+        if (newest != all.rend())
+            untrack([&] { unread.markRead(*channel, newest->id); });
+    });
+    onCleanup([&unread] { unread.reading.set(std::nullopt); });
+}
+
+Node openConversation(ChannelStore& channels, SessionStore& session, Drafts& drafts, UnreadStore& unread,
+    const ConversationInputs& inputs, ViewState& view)
+{
+    followReading(channels, unread, view.reader);
     return el("section")
         .cls("conversation")
         .child(conversationHeader(channels, inputs))
         .child(stripAnchor(inputs))
-        .child(messageList(channels, session))
+        .child(messageList(channels, session, unread, view.reader))
         .child(composer(channels, session, drafts, view.composer));
 }
 
 }
 
-dom::Node conversationView(ChannelStore& channels, SessionStore& session, Drafts& drafts, ConversationInputs inputs)
+dom::Node conversationView(ChannelStore& channels, SessionStore& session, Drafts& drafts, UnreadStore& unread, ConversationInputs inputs)
 {
     auto view = std::make_shared<ViewState>();
     // The view's timer stops with it.
     onCleanup([view] { view->composer.typingStop.stop(); });
     El root = el("div").cls("conversation-view");
     root.choose([&channels] { return channels.channelId.get().has_value(); },
-        [&channels, &session, &drafts, inputs, view](bool open) -> Node {
+        [&channels, &session, &drafts, &unread, inputs, view](bool open) -> Node {
             if (!open)
                 return el("section")
                     .cls("conversation-hint")
                     .child(stripAnchor(inputs))
                     .child(el("p").text("Выберите друга или канал слева"));
-            return openConversation(channels, session, drafts, inputs, *view);
+            return openConversation(channels, session, drafts, unread, inputs, *view);
         });
     return root;
 }

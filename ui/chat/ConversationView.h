@@ -5,6 +5,7 @@
 #include "chat/Drafts.h"
 #include "dom/Node.h"
 #include "session/SessionStore.h"
+#include "unread/UnreadStore.h"
 
 #include <functional>
 #include <optional>
@@ -53,7 +54,12 @@ struct ConversationInputs {
 // beside it, and the placeholder buttons),
 // the connection strip over the top of the message list, the message list scrolled to its end
 // whenever the number of messages changes, and the composer with the channel's draft, its typing
-// signals and the sticker picker. Build inside a view.
-dom::Node conversationView(ChannelStore& channels, SessionStore& session, Drafts& drafts, ConversationInputs inputs);
+// signals and the sticker picker.
+//
+// While the conversation is being read (its list has been at its end since it opened, and the
+// window is focused) it is the unread store's `reading` channel, and the store hears the newest
+// message shown as the last one read; a conversation opened in the background stays unread until
+// the window is focused. Build inside a view.
+dom::Node conversationView(ChannelStore& channels, SessionStore& session, Drafts& drafts, UnreadStore& unread, ConversationInputs inputs);
 
 }

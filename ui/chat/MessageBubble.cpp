@@ -130,9 +130,12 @@ Node messageBubble(const Field<ChatMessage>& message, const std::string& ownUser
 
 }
 
-Node messageRow(const Field<ChatMessage>& message, const std::string& ownUserId, const BubbleActions& actions)
+Node messageRow(const Field<ChatMessage>& message, const std::string& ownUserId, const BubbleActions& actions,
+    std::function<bool()> startsNew, std::function<Node()> divider)
 {
     El row = el("div").cls("message-row");
+    if (startsNew && divider)
+        row.show(std::move(startsNew), std::move(divider));
     row.choose([&message] { return shapeOf(message.get()); },
         [&message, ownUserId, actions](const BubbleShape&) { return messageBubble(message, ownUserId, actions); });
     return row;

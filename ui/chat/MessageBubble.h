@@ -29,6 +29,10 @@ struct BubbleActions {
 //
 // A sticker id this program does not know (sent by a newer version, say) is drawn as an empty
 // sticker-sized frame: there is no picture to load, so no broken-image icon ever shows.
-dom::Node messageRow(const Field<ChatMessage>& message, const std::string& ownUserId, const BubbleActions& actions);
+//
+// `startsNew`, when given, says whether the row is where the new messages start: while it holds,
+// `divider` is drawn above the bubble.
+dom::Node messageRow(const Field<ChatMessage>& message, const std::string& ownUserId, const BubbleActions& actions,
+    std::function<bool()> startsNew = {}, std::function<dom::Node()> divider = {});
 
 }

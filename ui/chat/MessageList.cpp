@@ -1,8 +1,10 @@
 #include "chat/MessageList.h"
 
 #include "chat/MessageBubble.h"
+#include "chat/NewMessages.h"
 #include "dom/Builder.h"
 #include "dom/Document.h"
+#include "dom/WindowFocus.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -29,11 +31,13 @@ class DrawnWindow {
 public:
     // `followingEnd` reads the list's scroll position, asked only once the window is long enough
     // to shorten, so an ordinary arrival costs no layout read.
+    // `keep`: a row that a history just arrived must draw (where its new messages start).
     template<class FollowingEnd>
-    std::vector<ChatMessage> rows(const std::vector<ChatMessage>& all, bool loading, FollowingEnd followingEnd)
+    std::vector<ChatMessage> rows(const std::vector<ChatMessage>& all, bool loading, std::optional<std::size_t> keep,
+        FollowingEnd followingEnd)
     {
         m_moves.get();
-        std::size_t start = locate(all, loading);
+        std::size_t start = locate(all, loading, keep);
         if (all.size() - start > followedMessageRows && followingEnd())
             start = all.size() - messageTailRows;
         m_start = start;
@@ -54,7 +58,7 @@ public:
     }
 
 private:
-    std::size_t locate(const std::vector<ChatMessage>& all, bool loading)
+    std::size_t locate(const std::vector<ChatMessage>& all, bool loading, std::optional<std::size_t> keep)
     {
         // While loading the list holds only what was sent or received meanwhile.
         if (loading) {
@@ -63,7 +67,9 @@ private:
         }
         if (m_fromTail) {
             m_fromTail = false;
-            return all.size() > messageTailRows ? all.size() - messageTailRows : 0;
+            std::size_t tail = all.size() > messageTailRows ? all.size() - messageTailRows : 0;
+            // One message of what was read stays above the new ones.
+            return keep ? std::min(tail, *keep > 0 ? *keep - 1 : 0) : tail;
         }
         if (m_oldestId) {
             if (m_start < all.size() && all[m_start].id == *m_oldestId)
@@ -81,6 +87,70 @@ private:
     // Bumped when older rows are added, so that the list draws them.
     Field<std::uint64_t> m_moves { 0 };
 };
+
+// Where the new messages start: chosen from the unread store when a history arrives, and, while
+// the window is not focused, at the first message of others that arrives with none chosen; kept
+// until another channel is opened. Whether that place is above the part of the list on the screen.
+struct NewMessagesMark {
+    Field<std::optional<std::string>> before; // the divider stands above this message
+    Field<bool> above { false };
+    Node divider; // while drawn
+    bool opening { true };
+    std::optional<std::string> lastListed; // the last message at the previous change
+
+    void follow(const std::vector<ChatMessage>& all, bool loading, const std::optional<std::string>& channel,
+        const UnreadStore& unread, const std::string& ownUserId)
+    {
+        if (loading) {
+            opening = true;
+            lastListed.reset();
+            batch([&] {
+                before.set(std::nullopt);
+                above.set(false);
+            });
+            return;
+        }
+        if (opening) {
+            opening = false;
+            int count = 0;
+            std::optional<std::string> lastRead;
+            if (channel) {
+                const auto& counts = unread.counts.peek();
+                const auto& positions = unread.lastRead.peek();
+                if (auto found = counts.find(*channel); found != counts.end())
+                    count = found->second;
+                if (auto found = positions.find(*channel); found != positions.end())
+                    lastRead = found->second;
+            }
+            before.set(firstUnreadMessage(all, ownUserId, lastRead, count));
+        } else if (!before.peek() && !dom::windowFocus().peek() && lastListed) {
+            auto seen = std::find_if(all.begin(), all.end(), [&](const ChatMessage& m) { return m.id == *lastListed; });
+            if (seen != all.end()) {
+                auto first = std::find_if(std::next(seen), all.end(),
+                    [&](const ChatMessage& m) { return m.authorId != ownUserId && !m.state; });
+                if (first != all.end())
+                    before.set(first->id);
+            }
+        }
+        lastListed = all.empty() ? std::nullopt : std::optional<std::string>(all.back().id);
+    }
+
+    std::optional<std::size_t> index(const std::vector<ChatMessage>& all) const
+    {
+        const auto& id = before.peek();
+        if (!id)
+            return std::nullopt;
+        auto found = std::find_if(all.begin(), all.end(), [&](const ChatMessage& m) { return m.id == *id; });
+        return found == all.end() ? std::nullopt : std::optional<std::size_t>(found - all.begin());
+    }
+
+    // The divider's line has gone above the list's top edge.
+    bool isAbove(const Node& list) const { return divider && divider.offsetTop() < list.scrollTop(); }
+};
+
+// The divider stands this far below the list's top edge when the list opens at it or jumps to it:
+// the list's own padding.
+constexpr double dividerInset = 16;
 
 // An entry keeps its row from sending to confirmation (when the service's id replaces the
 // temporary one) by the clientTempId it carries throughout.
@@ -103,6 +173,11 @@ struct EndScroll {
     bool wasLoading { false };
     // A scroll waits for the next frame.
     bool queued { false };
+    // Histories that arrived, and how many there were at the latest change that asked for a
+    // scroll: a history supersedes what was asked before it (it may have placed the list at its
+    // new messages).
+    std::uint64_t histories { 0 };
+    std::uint64_t askedAfter { 0 };
     // When the end was last scrolled to.
     std::optional<std::int64_t> lastAt;
 };
@@ -133,12 +208,21 @@ void drawOlderNearTop(const Node& list, ChannelStore& channels, DrawnWindow& win
 
 }
 
-Node messageList(ChannelStore& channels, SessionStore& session)
+Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unread, ReaderPosition& reader)
 {
     Node marker = el("div").cls("message-list-end").node();
     El list = el("div").cls("message-list");
     Node listNode = list.node();
     auto window = std::make_shared<DrawnWindow>();
+    auto mark = std::make_shared<NewMessagesMark>();
+    list.show([mark] { return mark->above.get(); }, [mark, listNode] {
+        return jumpToNewButton([mark, listNode] {
+            if (!mark->divider)
+                return;
+            listNode.setScrollTop(mark->divider.offsetTop() - dividerInset);
+            mark->above.set(mark->isAbove(listNode));
+        });
+    });
     list.choose(
         [&channels]() -> int {
             if (channels.loading.get())
@@ -163,18 +247,37 @@ Node messageList(ChannelStore& channels, SessionStore& session)
     // added then lays out by itself, where a flex column lays out all its items again (and leaves
     // the browser's collector their throw-away layout records, a send's worth each time).
     El rows = el("div").cls("message-rows");
-    rows.keyedList([&channels, window, listNode] {
-        return window->rows(channels.messages.get(), channels.loading.get(), [&] { return followsEnd(listNode); });
-    }, rowKey,
-        [&session, actions](const Field<ChatMessage>& message) {
+    rows.keyedList([&channels, &session, &unread, window, mark, listNode] {
+        const std::vector<ChatMessage>& all = channels.messages.get();
+        const bool loading = channels.loading.get();
+        untrack([&] {
             std::string own = session.user.peek() ? session.user.peek()->id : std::string();
-            return messageRow(message, own, actions);
+            mark->follow(all, loading, channels.channelId.peek(), unread, own);
+        });
+        return window->rows(all, loading, mark->index(all), [&] { return followsEnd(listNode); });
+    }, rowKey,
+        [&session, actions, mark](const Field<ChatMessage>& message) {
+            std::string own = session.user.peek() ? session.user.peek()->id : std::string();
+            auto startsNew = [mark, &message] { return mark->before.get() == message.get().id; };
+            auto divider = [mark] {
+                Node line = newMessagesDivider();
+                mark->divider = line;
+                onCleanup([mark, line] {
+                    if (mark->divider == line)
+                        mark->divider = Node {};
+                });
+                return line;
+            };
+            return messageRow(message, own, actions, startsNew, divider);
         });
     list.child(rows);
     list.child(marker);
     auto endScroll = std::make_shared<EndScroll>();
-    list.on("scroll", [listNode, &channels, window, endScroll](dom::Event&) {
+    list.on("scroll", [listNode, &channels, &reader, window, endScroll, mark](dom::Event&) {
         endScroll->atEnd = isAtEnd(listNode);
+        if (endScroll->atEnd && !channels.loading.peek())
+            reader.reachedEnd.set(true);
+        mark->above.set(mark->isAbove(listNode));
         drawOlderNearTop(listNode, channels, *window);
     });
 
@@ -188,12 +291,21 @@ Node messageList(ChannelStore& channels, SessionStore& session)
     // and the layout a jump needs, done in the task that built the rows, is done while the frame
     // is awaited rather than after it. A short tail then gets older rows above it until it fills
     // the view.
-    auto scrollToEnd = [marker, listNode, &channels, drawn = std::weak_ptr<DrawnWindow>(window),
-                           kept = std::weak_ptr<EndScroll>(endScroll)](bool afterLoad) {
+    // A history whose new messages do not fit on one screen opens at them instead, the divider
+    // at the top, and the reader has not seen the end yet.
+    auto scrollToEnd = [marker, listNode, &channels, &reader, drawn = std::weak_ptr<DrawnWindow>(window),
+                           kept = std::weak_ptr<EndScroll>(endScroll), marked = std::weak_ptr<NewMessagesMark>(mark)](bool afterLoad) {
         auto window = drawn.lock();
         auto endScroll = kept.lock();
-        if (!window || !endScroll)
+        auto mark = marked.lock();
+        if (!window || !endScroll || !mark)
             return; // the list went with its view meanwhile
+        if (afterLoad && mark->divider && listNode.scrollHeight() - mark->divider.offsetTop() > listNode.clientHeight()) {
+            listNode.setScrollTop(mark->divider.offsetTop() - dividerInset);
+            endScroll->atEnd = false;
+            drawOlderNearTop(listNode, channels, *window);
+            return;
+        }
         std::int64_t now = platform().timers.now();
         std::optional<std::int64_t> last = std::exchange(endScroll->lastAt, now);
         bool gliding = last && now - *last < endGlideMs;
@@ -203,19 +315,26 @@ Node messageList(ChannelStore& channels, SessionStore& session)
         // under way.
         marker.scrollIntoView(!afterLoad && !gliding && followsEnd(listNode));
         endScroll->atEnd = true;
+        reader.reachedEnd.set(true);
         drawOlderNearTop(listNode, channels, *window);
+        mark->above.set(mark->isAbove(listNode));
     };
-    effect([&channels, endScroll, scrollToEnd, marker, listNode] {
+    effect([&channels, &reader, endScroll, scrollToEnd, marker, listNode] {
         const std::vector<ChatMessage>& all = channels.messages.get();
         std::size_t count = all.size();
         std::string last = all.empty() ? std::string() : rowKey(all.back());
         bool loading = channels.loading.get();
         bool loaded = endScroll->wasLoading && !loading;
+        if (loading && !endScroll->wasLoading)
+            untrack([&] { reader.reachedEnd.set(false); });
         endScroll->wasLoading = loading;
         std::optional<ChatMessage> lastMessage = all.empty() ? std::nullopt : std::optional<ChatMessage>(all.back());
         bool lastChanged = lastMessage != endScroll->lastMessage;
         endScroll->lastMessage = std::move(lastMessage);
         if (count == endScroll->scrolledCount && last == endScroll->scrolledLast) {
+            // An empty history: its end is in view.
+            if (loaded)
+                untrack([&] { reader.reachedEnd.set(true); });
             // The same rows; the last one may have grown past the end. Brought back by a jump: a
             // glide would show the row slide up for a change the reader did not make.
             if (lastChanged && endScroll->atEnd && !loading)
@@ -228,15 +347,20 @@ Node messageList(ChannelStore& channels, SessionStore& session)
         endScroll->scrolledCount = count;
         endScroll->scrolledLast = std::move(last);
         if (loaded) {
+            ++endScroll->histories;
             dom::document().afterChanges([scrollToEnd] { scrollToEnd(true); });
             return;
         }
+        endScroll->askedAfter = endScroll->histories;
         if (std::exchange(endScroll->queued, true))
             return;
         dom::document().beforeNextPaint([scrollToEnd, kept = std::weak_ptr<EndScroll>(endScroll)] {
-            if (auto endScroll = kept.lock())
-                endScroll->queued = false;
-            scrollToEnd(false);
+            auto endScroll = kept.lock();
+            if (!endScroll)
+                return;
+            endScroll->queued = false;
+            if (endScroll->askedAfter == endScroll->histories)
+                scrollToEnd(false);
         });
     });
     return list;

@@ -3,6 +3,7 @@
 #include "chat/ChannelStore.h"
 #include "dom/Node.h"
 #include "session/SessionStore.h"
+#include "unread/UnreadStore.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,12 +21,24 @@ inline constexpr std::size_t followedMessageRows = 200;
 // last scroll to the end jumps there.
 inline constexpr std::int64_t endGlideMs = 300;
 
+// What the list tells the conversation around it about its reader.
+struct ReaderPosition {
+    // Since the channel opened, the reader has been at the list's end: what it lists has been
+    // seen. A channel that opens at its new messages has not, until the reader scrolls down.
+    Field<bool> reachedEnd { false };
+};
+
 // The open channel's messages, one bubble each, with "Загрузка..." while the history loads and a
 // hint while there are none. Only the latest messages are drawn when a channel opens; older ones
 // are drawn a chunk at a time as the reader nears the top, with what is on the screen kept in
 // place, and dropped again once the reader is back at the end. The list is scrolled to its end
 // whenever the number of messages changes (a channel's history jumps there, a send or an arrival
-// glides there, or jumps while the last glide is still under way). Build inside a view.
-dom::Node messageList(ChannelStore& channels, SessionStore& session);
+// glides there, or jumps while the last glide is still under way).
+//
+// A channel opened with unread messages (the unread store's count and last-read position) shows
+// "Новые сообщения" above the first of them, and opens there, not at the end, when they do not fit
+// on one screen; so do messages of others that arrive while the window is not focused. While that
+// line is above the screen, "Перейти к новым" brings it back. Build inside a view.
+dom::Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unread, ReaderPosition& reader);
 
 }

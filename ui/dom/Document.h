@@ -27,6 +27,10 @@ public:
     virtual Node elementById(const std::string& id) = 0;
     // The window as an event target, for window-wide key and resize watchers.
     virtual Node window() = 0;
+    // Whether the window holds the keyboard focus (its "focus" and "blur" events tell changes).
+    virtual bool hasFocus() = 0;
+    // The window's title, as the taskbar shows it.
+    virtual void setTitle(const std::string& title) = 0;
 
     // Runs `action` once, just before the page is next drawn. What it changes shows in that frame,
     // and the layout it reads is the one the frame lays out anyway: work that measures the page

@@ -191,6 +191,16 @@ void MemoryDocument::paint()
         action();
 }
 
+void MemoryDocument::setWindowFocus(bool focused)
+{
+    if (focused == m_windowFocused)
+        return;
+    m_windowFocused = focused;
+    Event event;
+    event.type = focused ? "focus" : "blur";
+    dispatchOn(*m_window, event, false);
+}
+
 void MemoryDocument::scroll(const Node& node, double top)
 {
     node.setScrollTop(top);

@@ -33,6 +33,8 @@ public:
     Node body() override { return m_body->handle(); }
     Node elementById(const std::string& id) override;
     Node window() override { return m_window->handle(); }
+    bool hasFocus() override { return m_windowFocused; }
+    void setTitle(const std::string& title) override { m_title = title; }
     void beforeNextPaint(std::function<void()> action) override { m_beforePaint.push_back(std::move(action)); }
     void afterChanges(std::function<void()> action) override { m_afterChanges.push_back(std::move(action)); }
 
@@ -73,6 +75,7 @@ public:
     static Node parentOf(const Node& node);
     static bool isConnected(const Node& node) { return memoryNode(node).connected(); }
     Node activeElement() const { return m_active ? m_active->handle() : Node {}; }
+    const std::string& title() const { return m_title; }
     bool isFocused(const Node& node) const { return m_active == &memoryNode(node); }
     static bool validationHintShown(const Node& node) { return memoryNode(node).validationHintShown(); }
     static const std::vector<bool>& scrolledIntoView(const Node& node) { return memoryNode(node).scrolledIntoView(); }
@@ -113,6 +116,9 @@ public:
     // clicks it.
     void pressKey(const Node& node, const std::string& key);
     void focus(const Node& node) { node.focus(); }
+    // The window gains or loses the focus (the person switches to another program and back):
+    // "focus" or "blur" fires on the window. The document starts focused.
+    void setWindowFocus(bool focused);
     // Submits the form as its submit button would: validation first, then "submit".
     void submit(const Node& form);
     // Fires an event of any type on the node (bubbling to the window).
@@ -145,6 +151,8 @@ private:
     std::vector<std::function<void()>> m_afterChanges;
     ListenerId m_nextListenerId { 1 };
     int m_unhandledSubmits { 0 };
+    bool m_windowFocused { true };
+    std::string m_title;
 };
 
 }

@@ -91,6 +91,15 @@ double MemoryNode::clientHeight() const
     return m_document.fixedHeight(*this).value_or(0);
 }
 
+double MemoryNode::offsetTop() const
+{
+    for (MemoryNode* scroller = m_parent; scroller; scroller = scroller->m_parent) {
+        if (m_document.fixedHeight(*scroller))
+            return offsetWithin(*scroller);
+    }
+    return 0;
+}
+
 double MemoryNode::scrollTop() const
 {
     return std::min(m_scrollTop, scrollHeight() - clientHeight());

@@ -47,6 +47,8 @@ public:
     void setScrollTop(double top) override;
     double scrollHeight() const override;
     double clientHeight() const override;
+    // Within the nearest scroller (an ancestor drawn at a fixed height).
+    double offsetTop() const override;
     bool checkValidity() override;
     bool reportValidity() override;
     ListenerId listen(const std::string& type, Listener listener) override;

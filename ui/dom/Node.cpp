@@ -34,6 +34,7 @@ double Node::scrollTop() const { return m_backend->scrollTop(); }
 void Node::setScrollTop(double top) const { m_backend->setScrollTop(top); }
 double Node::scrollHeight() const { return m_backend->scrollHeight(); }
 double Node::clientHeight() const { return m_backend->clientHeight(); }
+double Node::offsetTop() const { return m_backend->offsetTop(); }
 bool Node::checkValidity() const { return m_backend->checkValidity(); }
 bool Node::reportValidity() const { return m_backend->reportValidity(); }
 ListenerId Node::listen(const std::string& type, Listener listener) const { return m_backend->listen(type, std::move(listener)); }

@@ -79,6 +79,10 @@ public:
     void setScrollTop(double top) const;
     double scrollHeight() const;
     double clientHeight() const;
+    // How far the node's top edge lies below the top of its scroller's content, in CSS pixels:
+    // comparable with the scroller's scrollTop. (The browser's offsetTop: this program positions
+    // its scrollers, so they are the offset parents.)
+    double offsetTop() const;
     // The platform's own constraint validation (e-mail fields, required fields).
     bool checkValidity() const;
     // As checkValidity, and on failure shows the platform's standard hint at the first invalid field.
@@ -119,6 +123,7 @@ public:
     virtual void setScrollTop(double top) = 0;
     virtual double scrollHeight() const = 0;
     virtual double clientHeight() const = 0;
+    virtual double offsetTop() const = 0;
     virtual bool checkValidity() = 0;
     virtual bool reportValidity() = 0;
     virtual ListenerId listen(const std::string& type, Listener listener) = 0;

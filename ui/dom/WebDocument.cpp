@@ -66,6 +66,7 @@ public:
     void setScrollTop(double top) override { js().set("scrollTop", top); }
     double scrollHeight() const override { return js()["scrollHeight"].as<double>(); }
     double clientHeight() const override { return js()["clientHeight"].as<double>(); }
+    double offsetTop() const override { return js()["offsetTop"].as<double>(); }
     bool checkValidity() override { return js().call<bool>("checkValidity"); }
     bool reportValidity() override { return js().call<bool>("reportValidity"); }
 
@@ -167,6 +168,8 @@ public:
             m_window = wrap(val::global("window"));
         return m_window;
     }
+    bool hasFocus() override { return m_document.call<bool>("hasFocus"); }
+    void setTitle(const std::string& title) override { m_document.set("title", title); }
     void beforeNextPaint(std::function<void()> action) override
     {
         auto* pending = new std::function<void()>(std::move(action));

@@ -12,6 +12,8 @@
 #include "social/Sidebar.h"
 #include "social/SocialStore.h"
 #include "social/SpaceDialog.h"
+#include "social/UnreadSummary.h"
+#include "unread/UnreadStore.h"
 #include "voice/CallStore.h"
 #include "voice/DeclineNotice.h"
 #include "voice/IncomingCallCard.h"
@@ -153,7 +155,10 @@ Node rail(SessionStore& session, PreferencesStore& preferences, ShellState& stat
 {
     return el("nav")
         .cls("rail")
-        .child(railButton("Друзья", friendsIcon(), true))
+        .child(railButton("Друзья", friendsIcon(), true).show([] {
+            const SocialStore& social = socialStore();
+            return summarizeUnread(unreadStore().counts.get(), social.spaces.get(), social.friends.get()).directMessages;
+        }, [] { return Node(el("span").cls("rail-dot").attr("aria-hidden", "true")); }))
         .child(railButton("Каналы", channelsIcon()))
         .child(railButton("Создать пространство", createSpaceIcon()).onClick([&state] {
             state.dialogMode.set(SpaceDialogMode::CreateSpace);
@@ -167,6 +172,7 @@ Node navigationSidebar(SessionStore& session, ShellState& state)
 {
     SidebarProps props;
     props.openChannelId = [] { return channelStore().channelId.get(); };
+    props.unread = [](const std::string& channelId) { return unreadStore().count(channelId); };
     props.select = [&state](const std::string& channelId, const std::optional<PublicUser>& peer) {
         selectConversation(state, channelId, peer);
     };
@@ -211,7 +217,7 @@ Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState
         .cls("main-layout")
         .child(rail(session, preferences, state))
         .child(navigationSidebar(session, state))
-        .child(el("div").cls("main-conversation").child(conversationView(channelStore(), session, drafts(), conversationInputs(state))))
+        .child(el("div").cls("main-conversation").child(conversationView(channelStore(), session, drafts(), unreadStore(), conversationInputs(state))))
         .show([&preferences] { return preferences.profileOpen.get(); },
             [&session, &preferences] { return settingsDialog(session, preferences, updateStore()); })
         // Above the settings dialog: the call card; above the update banner: the decline notice.

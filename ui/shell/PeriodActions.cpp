@@ -5,8 +5,10 @@
 #include "chat/Outbox.h"
 #include "desktop/DesktopHost.h"
 #include "shell/LinkHealth.h"
+#include "notifications/DesktopNotifier.h"
 #include "shell/RealtimeIntake.h"
 #include "social/SocialStore.h"
+#include "unread/UnreadStore.h"
 #include "voice/CallStore.h"
 #include "voice/VoiceSession.h"
 
@@ -44,6 +46,9 @@ std::vector<std::function<void()>> periodEndActions()
         [] { drafts().end(); },
         [] { socialStore().clear(); },
         [] { channelStore().clear(); },
+        [] { unreadStore().clear(); },
+        // No notification of this user stays up for the next person.
+        [] { desktopNotifier().clear(); },
         // Nothing stays live or audible for the next person: the room is left (the microphone
         // goes off), the ring stops, a shown offer or decline notice goes.
         [] { voiceSession().endPeriod(); },

@@ -28,6 +28,15 @@ PreferencesStore::PreferencesStore()
         theme.set(value->get<std::string>());
     if (auto value = state->find("profileOpen"); value != state->end() && value->is_boolean())
         profileOpen.set(value->get<bool>());
+    if (auto chosen = state->find("notifications"); chosen != state->end() && chosen->is_object()) {
+        auto read = [&chosen](const char* name, Field<bool>& field) {
+            if (auto value = chosen->find(name); value != chosen->end() && value->is_boolean())
+                field.set(value->get<bool>());
+        };
+        read("enabled", notifications);
+        read("sound", notificationSound);
+        read("showText", notificationText);
+    }
 }
 
 void PreferencesStore::setTheme(const std::string& value)
@@ -42,9 +51,29 @@ void PreferencesStore::setProfileOpen(bool open)
     save();
 }
 
+void PreferencesStore::setNotifications(bool on)
+{
+    notifications.set(on);
+    save();
+}
+
+void PreferencesStore::setNotificationSound(bool on)
+{
+    notificationSound.set(on);
+    save();
+}
+
+void PreferencesStore::setNotificationText(bool on)
+{
+    notificationText.set(on);
+    save();
+}
+
 void PreferencesStore::save() const
 {
-    nlohmann::json stored = { { "state", { { "theme", theme.peek() } } }, { "version", 0 } };
+    nlohmann::json chosen = { { "enabled", notifications.peek() }, { "sound", notificationSound.peek() },
+        { "showText", notificationText.peek() } };
+    nlohmann::json stored = { { "state", { { "theme", theme.peek() }, { "notifications", chosen } } }, { "version", 0 } };
     platform().storage.set(storageKey, stored.dump());
 }
 

@@ -6,9 +6,10 @@
 
 namespace tovik {
 
-// The user's interface preferences. Only the theme outlives the process: it is kept under
-// "tovik-ui" in the page's storage as {"state":{"theme":...},"version":0}, written after every
-// change (opening the settings dialog included) and never at start-up.
+// The user's interface preferences. The theme and the notification choices outlive the process:
+// they are kept under "tovik-ui" in the page's storage as
+// {"state":{"notifications":{"enabled":...,"showText":...,"sound":...},"theme":...},"version":0},
+// written after every change (opening the settings dialog included) and never at start-up.
 class PreferencesStore {
 public:
     static constexpr const char* storageKey = "tovik-ui";
@@ -19,9 +20,16 @@ public:
 
     Field<std::string> theme { "dark" }; // "light" or "dark"; anything else shows the light palette
     Field<bool> profileOpen { false };   // the settings dialog is open
+    // Desktop notifications of new messages and calls, their tone, and whether they show the text.
+    Field<bool> notifications { true };
+    Field<bool> notificationSound { true };
+    Field<bool> notificationText { true };
 
     void setTheme(const std::string& theme);
     void setProfileOpen(bool open);
+    void setNotifications(bool on);
+    void setNotificationSound(bool on);
+    void setNotificationText(bool on);
 
 private:
     void save() const;

@@ -2,7 +2,9 @@
 
 #include "api/ApiClient.h"
 #include "realtime/Events.h"
+#include "dom/WindowFocus.h"
 #include "session/SignInScreen.h"
+#include "shell/Attention.h"
 #include "shell/DesktopWiring.h"
 #include "shell/MainLayout.h"
 #include "update/UpdateBanner.h"
@@ -41,6 +43,8 @@ RootShell::RootShell(const dom::Node& parent, SessionStore& session, Preferences
             beginUserStores(user->id);
     });
     m_session.onSignOut(eraseUserStores);
+    for (RealtimeHandler& handler : attentionHandlers(m_session))
+        m_options.wiring.handlers.push_back(std::move(handler));
     // The open conversation's peer and name, and the dialogs the user had open (the settings with
     // a half-edited profile field, a space dialog), belong to the user who opened them: nothing of
     // them stays for the next person who signs in at this computer.
@@ -72,6 +76,8 @@ RootShell::RootShell(const dom::Node& parent, SessionStore& session, Preferences
 
     runInScope(m_wiring, [this] {
         applyTheme(m_preferences);
+        dom::watchWindowFocus();
+        followAttention(m_session, m_preferences, m_state);
         m_session.restore();
         if (m_options.checkForUpdate) {
             m_options.checkForUpdate();

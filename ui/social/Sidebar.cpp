@@ -12,6 +12,7 @@
 #include "social/SocialDirectory.h"
 #include "social/SocialIcons.h"
 #include "social/SpaceDialog.h"
+#include "social/UnreadSummary.h"
 
 #include <memory>
 
@@ -38,6 +39,7 @@ struct SidebarState {
     Field<std::optional<std::string>> createChannelIn; // the space whose create-channel dialog is open
 
     std::optional<std::string> openChannel() const { return props.openChannelId ? props.openChannelId() : std::nullopt; }
+    int unread(const std::optional<std::string>& channelId) const { return props.unread && channelId ? props.unread(*channelId) : 0; }
 };
 
 using StatePtr = std::shared_ptr<SidebarState>;
@@ -58,15 +60,24 @@ Node searchBox(const StatePtr& state)
     return el("div").cls("sidebar-search").child(el("label").cls("sidebar-search-box").child(magnifierIcon(14)).child(input));
 }
 
+// The number of unread messages at a row's end, while there are any.
+void unreadPill(El& row, std::function<int()> unread)
+{
+    row.show([unread] { return unread() > 0; },
+        [unread] { return Node(el("span").cls("unread-pill").bindText([unread] { return unreadCountText(unread()); })); });
+}
+
 Node friendRow(const StatePtr& state, const Field<PublicUser>& user)
 {
     SocialStore& social = state->social;
     auto dmChannel = [&social, &user] { return directMessageChannel(user.get().id, social.spaces.get()); };
     auto status = [&social, &user] { return social.shownPresence(user.get().id); };
-    return el("button")
-        .cls("friend-row")
+    auto unread = [state, dmChannel] { return state->unread(dmChannel()); };
+    El row = el("button");
+    row.cls("friend-row")
         .attr("type", "button")
         .bindDisabled([dmChannel] { return !dmChannel(); })
+        .bindClass("has-unread", [unread] { return unread() > 0; })
         .bindClass("is-active", [state, dmChannel] {
             auto channel = dmChannel();
             return channel && channel == state->openChannel();
@@ -83,6 +94,8 @@ Node friendRow(const StatePtr& state, const Field<PublicUser>& user)
             if (auto channel = untrack(dmChannel))
                 state->props.select(*channel, user.peek());
         });
+    unreadPill(row, unread);
+    return row;
 }
 
 Node occupantList(const StatePtr& state, const std::string& channelId)
@@ -119,6 +132,11 @@ Node channelRow(const StatePtr& state, const Field<ChannelEntry>& entry)
                             .bindStyle("background-color", [&entry] { return colorValue(channelTileColour(entry.get().index)); })
                             .child(voice ? speakerIcon(12) : hashIcon(12)))
                  .child(cutName("span", "channel-row-name", [&entry] { return entry.get().channel.name; }));
+    if (!voice) {
+        auto unread = [state, channelId] { return state->unread(channelId); };
+        row.bindClass("has-unread", [unread] { return unread() > 0; });
+        unreadPill(row, unread);
+    }
     if (voice) {
         row.show([occupantCount] { return occupantCount() > 0; }, [occupantCount] {
             return Node(el("span").cls("channel-row-count").bindText([occupantCount] { return std::to_string(occupantCount()); }));

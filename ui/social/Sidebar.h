@@ -33,6 +33,9 @@ struct SidebarProps {
     // A conversation was chosen: a friend's direct-message channel with that friend as the peer,
     // or a group space's text channel with none.
     std::function<void(const std::string& channelId, const std::optional<PublicUser>& peer)> select;
+    // How many messages of a conversation's channel the user has not read (read as tracked
+    // fields). Left empty, nothing shows as unread.
+    std::function<int(const std::string& channelId)> unread;
     SidebarVoice voice;
 };
 
@@ -40,7 +43,9 @@ struct SidebarProps {
 inline constexpr std::int64_t joinedNoticeMs = 4000;
 
 // The second column of the main window: friends search, the add-friend form, incoming requests,
-// one row per friend and one block per group space with its channels. Build inside a view.
+// one row per friend and one block per group space with its channels. A conversation with unread
+// messages shows its name in strong text and their number in a pill ("99+" beyond 99). Build
+// inside a view.
 dom::Node sidebar(SocialStore& social, SessionStore& session, SidebarProps props);
 
 }

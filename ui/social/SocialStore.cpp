@@ -3,6 +3,7 @@
 #include "api/ApiClient.h"
 #include "look/PresenceLabel.h"
 #include "session/TextRules.h"
+#include "unread/UnreadStore.h"
 
 #include <algorithm>
 #include <iterator>
@@ -47,7 +48,8 @@ Future<ApiResult<Done>> SocialStore::load()
     Future<ApiResult<nlohmann::json>> spacesAnswer = apiGet(spacesPath);
     ApiResult<std::vector<PublicUser>> friendList = decodeAnswer<std::vector<PublicUser>>(co_await friendsAnswer);
     ApiResult<FriendRequestLists> requestLists = decodeAnswer<FriendRequestLists>(co_await requestsAnswer);
-    ApiResult<std::vector<Space>> spaceList = decodeAnswer<std::vector<Space>>(co_await spacesAnswer);
+    ApiResult<nlohmann::json> spacesJson = co_await spacesAnswer;
+    ApiResult<std::vector<Space>> spaceList = decodeAnswer<std::vector<Space>>(spacesJson);
     if (!friendList.ok())
         co_return ApiResult<Done>::failure(friendList.error());
     if (!requestLists.ok())
@@ -57,7 +59,10 @@ Future<ApiResult<Done>> SocialStore::load()
     // Lists of a signed-in period that has ended are never shown to the next one.
     if (generation != m_generation)
         co_return Done {};
+    // The channels' read states come with the list, so the list never shows without them.
+    std::vector<ChannelReadState> readStates = readStatesOf(spacesJson.value());
     batch([&] {
+        unreadStore().seed(readStates);
         friends.set(std::move(friendList).value());
         incoming.set(std::move(requestLists.value().incoming));
         outgoing.set(std::move(requestLists.value().outgoing));

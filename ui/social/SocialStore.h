@@ -69,8 +69,9 @@ public:
     // user shows the new record, in one change.
     void applyUser(const PublicUser& user);
 
-    // Fetches friends, requests and spaces at once and replaces the four lists in one change.
-    // When any read fails, fails with that failure and changes nothing.
+    // Fetches friends, requests and spaces at once and replaces the four lists in one change, with
+    // the channels' read states the space list carries (the unread store's). When any read fails,
+    // fails with that failure and changes nothing.
     Future<ApiResult<Done>> load();
     // Sends a friend request (the caller passes the name trimmed and in lower case); one at a
     // time. Sets the notice "Заявка отправлена" or "Теперь вы друзья с <name>!".

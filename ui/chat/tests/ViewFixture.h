@@ -4,6 +4,7 @@
 #include "chat/tests/ChatFixture.h"
 #include "dom/Builder.h"
 #include "dom/MemoryDocument.h"
+#include "dom/WindowFocus.h"
 
 #include <memory>
 
@@ -19,12 +20,20 @@ protected:
     ViewFixture()
     {
         session.setUser(User { "u1", "anna", "Анна", std::nullopt, std::nullopt, "anna@example.com" });
+        dom::windowFocus().set(true);
+        // Read positions are answered at once; the tests that look at them read fake.http.sent.
+        fake.http.responder = [](const HttpRequest& request) -> std::optional<Result<HttpAnswer, TransportError>> {
+            const std::string suffix = "/read";
+            if (request.url.size() > suffix.size() && request.url.compare(request.url.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return Result<HttpAnswer, TransportError>(HttpAnswer { 200, "{}" });
+            return std::nullopt;
+        };
     }
     ~ViewFixture() override { view.reset(); }
 
     void show(ConversationInputs inputs = {})
     {
-        view = std::make_unique<dom::View>(doc.body(), [&] { return conversationView(store, session, drafts, std::move(inputs)); });
+        view = std::make_unique<dom::View>(doc.body(), [&] { return conversationView(store, session, drafts, unread, std::move(inputs)); });
     }
 
     // A direct-message conversation with Борис (u2), connected, with this history.
@@ -74,6 +83,7 @@ protected:
     MemoryDocument doc;
     SessionStore session;
     Drafts drafts;
+    UnreadStore unread;
     Field<std::map<std::string, std::string>> presence;
     std::unique_ptr<dom::View> view;
 };

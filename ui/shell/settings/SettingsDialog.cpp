@@ -4,6 +4,7 @@
 #include "shell/settings/AboutSection.h"
 #include "shell/settings/AppearanceSection.h"
 #include "shell/settings/DesktopSection.h"
+#include "shell/settings/NotificationsSection.h"
 #include "shell/settings/ProfileSection.h"
 #include "shell/settings/SettingsIcons.h"
 #include "shell/settings/SettingsSections.h"
@@ -49,6 +50,8 @@ Node sectionContent(SessionStore& session, PreferencesStore& preferences, Update
         return desktopSection();
     if (id == "appearance")
         return appearanceSection(preferences);
+    if (id == "notifications")
+        return notificationsSection(preferences);
     if (id == "about")
         return aboutSection(updates);
     for (const SettingsSection& section : settingsSections) {

@@ -14,8 +14,8 @@ struct SettingsSection {
     dom::Node (*icon)(int size);
 };
 
-// In display order. "profile", "settings", "appearance" and "about" have content; the others are
-// announced with a placeholder.
+// In display order. "profile", "settings", "appearance", "notifications" and "about" have content;
+// the others are announced with a placeholder.
 extern const std::array<SettingsSection, 8> settingsSections;
 
 }

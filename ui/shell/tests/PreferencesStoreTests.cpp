@@ -5,6 +5,16 @@
 
 using namespace tovik;
 
+namespace {
+
+// What the store writes with the notification choices at their defaults.
+std::string stored(const std::string& theme, const std::string& notifications = R"({"enabled":true,"showText":true,"sound":true})")
+{
+    return R"({"state":{"notifications":)" + notifications + R"(,"theme":")" + theme + R"("},"version":0})";
+}
+
+}
+
 TEST(PreferencesStore, StartsFromWhatIsStored)
 {
     struct Case {
@@ -41,12 +51,12 @@ TEST(PreferencesStore, WritesAfterEveryChangeOfAnyField)
     EXPECT_EQ(store.theme.peek(), "dark");
 
     store.setProfileOpen(true);
-    EXPECT_EQ(platform.storage.values[PreferencesStore::storageKey], R"({"state":{"theme":"dark"},"version":0})");
+    EXPECT_EQ(platform.storage.values[PreferencesStore::storageKey], stored("dark"));
     platform.storage.values.clear();
     store.setProfileOpen(false);
-    EXPECT_EQ(platform.storage.values[PreferencesStore::storageKey], R"({"state":{"theme":"dark"},"version":0})");
+    EXPECT_EQ(platform.storage.values[PreferencesStore::storageKey], stored("dark"));
     store.setTheme("light");
-    EXPECT_EQ(platform.storage.values[PreferencesStore::storageKey], R"({"state":{"theme":"light"},"version":0})");
+    EXPECT_EQ(platform.storage.values[PreferencesStore::storageKey], stored("light"));
 
     PreferencesStore next;
     EXPECT_EQ(next.theme.peek(), "light");
@@ -68,4 +78,23 @@ TEST(PreferencesStore, RootElementIsDarkExactlyWhileTheThemeIsDark)
     EXPECT_FALSE(dom::MemoryDocument::hasClass(root, "dark"));
     store.setTheme("dark");
     EXPECT_TRUE(dom::MemoryDocument::hasClass(root, "dark"));
+}
+
+TEST(PreferencesStore, KeepsTheNotificationChoicesAndSkipsMembersOfTheWrongType)
+{
+    FakePlatform platform;
+    platform.storage.set(PreferencesStore::storageKey,
+        R"({"state":{"theme":"light","notifications":{"enabled":false,"sound":"off","showText":false}},"version":0})");
+    PreferencesStore store;
+    EXPECT_FALSE(store.notifications.peek());
+    EXPECT_TRUE(store.notificationSound.peek());
+    EXPECT_FALSE(store.notificationText.peek());
+
+    store.setNotifications(true);
+    store.setNotificationSound(false);
+    EXPECT_EQ(platform.storage.values[PreferencesStore::storageKey], stored("light", R"({"enabled":true,"showText":false,"sound":false})"));
+    PreferencesStore next;
+    EXPECT_TRUE(next.notifications.peek());
+    EXPECT_FALSE(next.notificationSound.peek());
+    EXPECT_FALSE(next.notificationText.peek());
 }

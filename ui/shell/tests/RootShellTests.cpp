@@ -255,6 +255,9 @@ void serveSocial(FakeHttp& http, const std::string& friends, const std::string& 
 {
     http.responder = [friends, spaces](const HttpRequest& request) -> std::optional<Result<HttpAnswer, TransportError>> {
         const std::string path = request.url.substr(apiBaseUrl().size());
+        // A conversation is read as it shows.
+        if (request.method == "POST" && path.ends_with("/read"))
+            return HttpAnswer { 200, "{}" };
         if (request.method != "GET")
             return std::nullopt;
         if (path == "/friends")

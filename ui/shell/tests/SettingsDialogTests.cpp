@@ -33,7 +33,7 @@ protected:
     bool dialogShown() { return static_cast<bool>(doc().findByRole("dialog", "Настройки")); }
 };
 
-TEST_F(SettingsDialogTest, ListsTheEightSectionsAndShowsPlaceholdersForTheFourWithoutContent)
+TEST_F(SettingsDialogTest, ListsTheEightSectionsAndShowsPlaceholdersForTheThreeWithoutContent)
 {
     openDialog();
     std::vector<Node> items = doc().allByClass("settings-nav-item");
@@ -46,7 +46,7 @@ TEST_F(SettingsDialogTest, ListsTheEightSectionsAndShowsPlaceholdersForTheFourWi
     EXPECT_EQ(selectedSection(), "Мой профиль");
     EXPECT_TRUE(doc().findByClass("profile-section"));
 
-    for (const char* label : { "Уведомления", "Конфиденциальность", "Горячие клавиши", "Язык" }) {
+    for (const char* label : { "Конфиденциальность", "Горячие клавиши", "Язык" }) {
         SCOPED_TRACE(label);
         doc().click(navItem(label));
         EXPECT_EQ(selectedSection(), label);
@@ -113,16 +113,41 @@ TEST_F(SettingsDialogTest, ThemeCardsSwitchThePaletteAtOnceAndKeepTheChoice)
     EXPECT_FALSE(MemoryDocument::hasClass(doc().documentElement(), "dark"));
     EXPECT_TRUE(MemoryDocument::hasClass(light, "is-selected"));
     EXPECT_FALSE(MemoryDocument::hasClass(dark, "is-selected"));
-    EXPECT_EQ(page.platform.storage.get("tovik-ui"), R"({"state":{"theme":"light"},"version":0})");
+    EXPECT_EQ(nlohmann::json::parse(page.platform.storage.get("tovik-ui").value_or("{}"))["state"]["theme"], "light");
 
     doc().click(dark);
     EXPECT_TRUE(MemoryDocument::hasClass(doc().documentElement(), "dark"));
-    EXPECT_EQ(page.platform.storage.get("tovik-ui"), R"({"state":{"theme":"dark"},"version":0})");
+    EXPECT_EQ(nlohmann::json::parse(page.platform.storage.get("tovik-ui").value_or("{}"))["state"]["theme"], "dark");
 
     // A theme of another name shows the light palette, and the light card says so.
     preferences->setTheme("sepia");
     EXPECT_TRUE(MemoryDocument::hasClass(light, "is-selected"));
     EXPECT_FALSE(MemoryDocument::hasClass(dark, "is-selected"));
+}
+
+TEST_F(SettingsDialogTest, NotificationChoicesSwitchAndAreKeptTheToneAndTextOnlyWhileNotificationsAreOn)
+{
+    openDialog();
+    doc().click(navItem("Уведомления"));
+    EXPECT_TRUE(doc().getByRole("heading", "Уведомления"));
+    EXPECT_FALSE(doc().findByClass("section-placeholder"));
+    auto toggle = [this](const std::string& label) { return doc().getByRole("switch", label); };
+    auto checked = [&](const std::string& label) { return MemoryDocument::attribute(toggle(label), "aria-checked"); };
+    auto kept = [this] { return nlohmann::json::parse(page.platform.storage.get("tovik-ui").value_or("{}"))["state"]["notifications"]; };
+    for (const char* label : { "Показывать уведомления", "Звук уведомлений", "Показывать текст сообщения" })
+        EXPECT_EQ(checked(label), "true") << label;
+
+    doc().click(toggle("Показывать текст сообщения"));
+    EXPECT_EQ(checked("Показывать текст сообщения"), "false");
+    EXPECT_FALSE(preferences->notificationText.peek());
+    EXPECT_EQ(kept(), (nlohmann::json { { "enabled", true }, { "sound", true }, { "showText", false } }));
+
+    doc().click(toggle("Показывать уведомления"));
+    EXPECT_FALSE(preferences->notifications.peek());
+    EXPECT_TRUE(MemoryDocument::isDisabled(toggle("Звук уведомлений")));
+    doc().click(toggle("Звук уведомлений"));
+    EXPECT_TRUE(preferences->notificationSound.peek()) << "a dimmed choice takes no clicks";
+    EXPECT_EQ(kept(), (nlohmann::json { { "enabled", false }, { "sound", true }, { "showText", false } }));
 }
 
 // The whole shell: the rail's profile button opens the dialog, and the end of the signed-in

@@ -1,0 +1,154 @@
+'use strict';
+// What is new, as a person sees it: Борис writes to Анна while she reads another conversation; her
+// sidebar marks the conversations with unread messages, her window's title counts them, and
+// opening one shows where the new messages start and clears it, in this program and in a second
+// program of hers. Three pages of the real WebAssembly build in Chromium against the reference
+// service.
+
+const assert = require('node:assert/strict');
+const { after, before, describe, it } = require('node:test');
+const { startWorld, screenshot, freshUser, apiAs } = require('./harness');
+const { openApp, expectMainLayout, login } = require('./signInPage');
+
+const TIMEOUT = 15000;
+
+let world;
+let anna;
+let annaElsewhere;
+let boris;
+
+async function account(prefix, displayName) {
+  const user = freshUser(prefix);
+  const auth = await apiAs(null, 'POST', '/auth/register', user);
+  await apiAs(auth.accessToken, 'PATCH', '/users/me', { displayName });
+  return { ...user, id: auth.user.id, token: auth.accessToken, displayName };
+}
+
+// A program of `user`: a browser of its own, signed in.
+async function program(user) {
+  const browser = await world.openBrowser();
+  await openApp(browser.page);
+  await login(browser.page, user.username, user.password);
+  await expectMainLayout(browser.page);
+  return { ...user, browser, page: browser.page };
+}
+
+async function waitUntil(condition, what, timeout = TIMEOUT) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await condition()) return;
+    if (Date.now() > end) throw new Error(`timed out waiting until ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+const friendRow = (page, name) => page.locator('.friend-row', { hasText: name });
+const channelRow = (page, name) => page.locator('.channel-row', { hasText: name });
+// The unread pill of a row, or null while there is none.
+async function pill(row) {
+  const found = row.locator('.unread-pill');
+  return (await found.count()) ? found.textContent() : null;
+}
+
+async function sendAll(page, texts) {
+  const field = page.getByPlaceholder('Написать сообщение...', { exact: true });
+  for (const text of texts) {
+    await field.fill(text);
+    await field.press('Enter');
+    await page.locator('.message-row', { has: page.locator('.message-text', { hasText: text }) })
+      .locator('.message-body:not(.is-sending)').waitFor({ timeout: TIMEOUT });
+  }
+}
+
+async function chooseTheme(page, theme) {
+  await page.getByTitle('Профиль', { exact: true }).click();
+  const dialog = page.getByRole('dialog', { name: 'Настройки' });
+  await dialog.getByRole('button', { name: 'Внешний вид', exact: true }).click();
+  await dialog.getByRole('button', { name: theme === 'dark' ? 'Тёмная' : 'Светлая' }).click();
+  await dialog.getByRole('button', { name: 'Закрыть', exact: true }).click();
+  await dialog.waitFor({ state: 'detached' });
+}
+
+async function inBothThemes(page, name) {
+  for (const theme of ['light', 'dark']) {
+    await chooseTheme(page, theme);
+    await screenshot(page, `${name}-${theme}`);
+  }
+}
+
+function pageProblems(who) {
+  return who.browser.problems.filter((p) => !p.startsWith('console: Failed to load resource'));
+}
+
+before(async () => {
+  world = await startWorld();
+  const a = await account('anna', 'Анна');
+  const b = await account('boris', 'Борис');
+  await apiAs(a.token, 'POST', '/friends/requests', { username: b.username });
+  await apiAs(b.token, 'POST', '/friends/requests', { username: a.username });
+  const club = await apiAs(a.token, 'POST', '/spaces', { name: 'Клуб' });
+  await apiAs(a.token, 'POST', `/spaces/${club.id}/channels`, { name: 'новости', type: 'TEXT' });
+  const { code } = await apiAs(a.token, 'POST', `/spaces/${club.id}/invites`, {});
+  await apiAs(b.token, 'POST', `/invites/${code}/accept`, {});
+  anna = await program(a);
+  annaElsewhere = await program(a);
+  boris = await program(b);
+});
+
+after(async () => {
+  for (const who of [anna, annaElsewhere, boris]) await who?.browser.close();
+  await world?.stop();
+});
+
+describe('unread conversations', () => {
+  it('are marked in the sidebar and the title, open at their new messages and are read in every program', async () => {
+    // Анна reads the space's general channel.
+    await channelRow(anna.page, 'общий').click();
+    await anna.page.locator('.header-name', { hasText: '#канал' }).waitFor({ timeout: TIMEOUT });
+
+    await friendRow(boris.page, 'Анна').click();
+    await boris.page.locator('.header-name', { hasText: 'Анна' }).waitFor({ timeout: TIMEOUT });
+    await sendAll(boris.page, ['Раз', 'Два', 'Три']);
+    await channelRow(boris.page, 'новости').click();
+    await sendAll(boris.page, ['Новость дня', 'И ещё одна']);
+
+    for (const who of [anna, annaElsewhere]) {
+      const row = friendRow(who.page, 'Борис');
+      await waitUntil(async () => (await pill(row)) === '3' && (await pill(channelRow(who.page, 'новости'))) === '2',
+        'the counts of both conversations show');
+      assert.equal(await row.getAttribute('class'), 'friend-row has-unread');
+      assert.equal(await row.locator('.friend-row-name').evaluate((el) => getComputedStyle(el).fontWeight), '600');
+      assert.equal(await channelRow(who.page, 'общий').locator('.unread-pill').count(), 0, 'the open conversation is read');
+      assert.equal(await who.page.title(), '(2) Tovik');
+      await who.page.locator('.rail-dot').waitFor({ timeout: TIMEOUT });
+    }
+    await inBothThemes(anna.page, 'unread-sidebar');
+
+    // Анна opens the conversation: the divider above the first of the three, and it is read.
+    await friendRow(anna.page, 'Борис').click();
+    await anna.page.locator('.header-name', { hasText: 'Борис' }).waitFor({ timeout: TIMEOUT });
+    const divider = anna.page.locator('.new-messages-divider');
+    await divider.waitFor({ timeout: TIMEOUT });
+    assert.equal(await divider.textContent(), 'Новые сообщения');
+    const firstNew = anna.page.locator('.message-row', { has: divider });
+    assert.equal(await firstNew.locator('.message-text').textContent(), 'Раз');
+    const [line, bubble] = [await divider.boundingBox(), await firstNew.locator('.message-body').boundingBox()];
+    assert.ok(line.y + line.height <= bubble.y, 'the divider stands above the message');
+    for (const who of [anna, annaElsewhere]) {
+      await waitUntil(async () => (await pill(friendRow(who.page, 'Борис'))) === null, 'the conversation is read');
+      assert.equal(await who.page.title(), '(1) Tovik');
+      assert.equal(await who.page.locator('.rail-dot').count(), 0);
+    }
+    const spaces = await apiAs(anna.token, 'GET', '/spaces');
+    const direct = spaces.find((s) => s.isDm).channels.find((c) => c.type === 'TEXT');
+    assert.equal(direct.unreadCount, 0);
+    await inBothThemes(anna.page, 'unread-divider');
+
+    // The other program reads the news: the first one's mark goes too, and its title is plain.
+    await channelRow(annaElsewhere.page, 'новости').click();
+    await waitUntil(async () => (await pill(channelRow(anna.page, 'новости'))) === null, 'the news are read everywhere');
+    await waitUntil(async () => (await anna.page.title()) === 'Tovik', 'the title counts nothing');
+
+    for (const who of [anna, annaElsewhere, boris]) assert.deepEqual(pageProblems(who), []);
+  });
+});

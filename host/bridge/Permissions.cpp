@@ -40,6 +40,10 @@ constexpr std::array kOperations{
     KnownOperation{"set_unread_count", Rule::Permitted},
     KnownOperation{"clear_tray", Rule::Permitted},
     KnownOperation{"set_theme", Rule::Permitted},
+    // Notifications.
+    KnownOperation{"show_notification", Rule::Permitted},
+    KnownOperation{"close_notification", Rule::Permitted},
+    KnownOperation{"clear_notifications", Rule::Permitted},
     // Window: read-only queries are permitted, anything that changes the window is not.
     KnownOperation{"window_inner_size", Rule::Permitted},
     KnownOperation{"window_title", Rule::Permitted},

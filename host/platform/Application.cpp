@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "app/AppIdentity.h"
+#include "app/WindowTitle.h"
 #include "bridge/AppOrigin.h"
 #include "bridge/ResourceCommands.h"
 #include "platform/AppPage.h"
@@ -8,6 +9,7 @@
 #include "credentials/RefreshTokenBridge.h"
 #include "desktop/DesktopCommands.h"
 #include "desktop/SingleInstance.h"
+#include "notifications/NotificationCommands.h"
 #include "platform/AssetServer.h"
 #include "platform/BridgeObject.h"
 #include "platform/DesktopIntegration.h"
@@ -215,8 +217,26 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
             update::InstallRequest{update::InstallMode::Passive, programImage.arguments},
             updateRuntime(backgroundWork, bridgeObject, restartRequested));
 
+        // A click on a notification brings the window forward, from the taskbar too.
+        notifications::NotificationCommands notificationCommands([&view] {
+            if (view.isMinimized())
+                view.showNormal();
+            view.show();
+            view.raise();
+            view.activateWindow();
+        });
+        const auto notifier = notifications::openSystemToastNotifier(notificationCommands.events());
+        notificationCommands.attach(*notifier);
+        notificationCommands.add(dispatcher);
+        // A document that goes takes its notifications along: their clicks could reach nobody.
+        QObject::connect(page, &QWebEnginePage::loadStarted, &view, [&notificationCommands] { notificationCommands.pageGone(); });
+
         const auto& window = configuration.window;
         view.setWindowTitle(fromView(window.title));
+        // The title counts the unread conversations, as the interface's document title does.
+        QObject::connect(page, &QWebEnginePage::titleChanged, &view, [&view](const QString& title) {
+            view.setWindowTitle(QString::fromStdString(app::windowTitleFor(title.toStdString())));
+        });
         view.setWindowIcon(QIcon(QStringLiteral(":/tovik/logo.png")));
         view.resize(window.width, window.height);
         view.setMinimumSize(window.minWidth, window.minHeight);

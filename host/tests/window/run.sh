@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the window tests: the real program under Xvfb on a free display, with a private keyring,
+# Runs the window tests: the real program under Xvfb on a free display, with a private keyring on
+# a private session bus (where the notification tests start a notification service of their own),
 # driven over the DevTools Protocol; the signed-in tests start the reference service too.
 # Usage: run.sh <path to tovik>
 set -euo pipefail
@@ -24,4 +25,5 @@ display=":$(head -n1 "$scratch/display")"
   TOVIK_RECORD_BROWSER="$here/record-browser.sh" TOVIK_OPENED_LOG="$scratch/opened" \
   TOVIK_UI_DIST="${TOVIK_UI_DIST:-$root/build/wasm/dist}" NODE_PATH="$root/node_modules" \
   TOVIK_SCREENSHOTS="${TOVIK_SCREENSHOTS:-$root/build/screenshots}" \
+  TOVIK_NOTIFICATION_SERVER="${TOVIK_NOTIFICATION_SERVER:-$(dirname "$program")/tests/tovik_notification_server}" \
   node --experimental-websocket --test --test-concurrency=1 "$here"/*.test.js

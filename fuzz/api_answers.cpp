@@ -1,6 +1,6 @@
 // Answers of the service's JSON interface: the input is an HTTP status (two bytes) and a body.
 // The body goes through the API client's own reading (UTF-8 decoding, JSON, error values) and its
-// value is then read as every record the program asks for. The history's direct reader must read
+// value is then read as every record the program asks for (the space list's read states too). The history's direct reader must read
 // the body's text exactly as the tree and the records do.
 #include "api/ApiClient.h"
 #include "api/JsonReader.h"
@@ -8,6 +8,7 @@
 #include "api/Records.h"
 #include "base/Utf8.h"
 #include "platform/fake/FakePlatform.h"
+#include "unread/ReadState.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,8 @@ void readAsRecords(const json& value)
     (void)decode<FriendRequestOutcome>(value);
     (void)decode<InviteCode>(value);
     (void)decode<VoiceGrant>(value);
+    (void)decode<ChannelReadState>(value);
+    (void)readStatesOf(value);
 }
 
 }

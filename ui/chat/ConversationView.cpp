@@ -33,9 +33,9 @@ Node stripAnchor(const ConversationInputs& inputs)
 }
 
 // Keeps the unread store's `reading` and the last message read while the conversation is read.
-void followReading(ChannelStore& channels, UnreadStore& unread, ReaderPosition& reader)
+void followReading(ChannelStore& channels, SessionStore& session, UnreadStore& unread, ReaderPosition& reader)
 {
-    effect([&channels, &unread, &reader] {
+    effect([&channels, &session, &unread, &reader] {
         const std::optional<std::string>& channel = channels.channelId.get();
         const bool reading = channel && !channels.loading.get() && reader.reachedEnd.get() && dom::windowFocus().get();
         untrack([&] { unread.reading.set(reading ? channel : std::nullopt); });
@@ -44,8 +44,14 @@ void followReading(ChannelStore& channels, UnreadStore& unread, ReaderPosition& 
         // The newest message the service has: a message being sent has no place there yet.
         const std::vector<ChatMessage>& all = channels.messages.get();
         auto newest = std::find_if(all.rbegin(), all.rend(), [](const ChatMessage& m) { return !m.state; });
-        if (newest != all.rend())
-            untrack([&] { unread.markRead(*channel, newest->id); });
+        if (newest == all.rend())
+            return;
+        untrack([&] {
+            // One's own message is never new: sending one tells the service nothing it needs.
+            const bool own = session.user.peek() && newest->authorId == session.user.peek()->id;
+            if (!own || unread.counts.peek().count(*channel))
+                unread.markRead(*channel, newest->id);
+        });
     });
     onCleanup([&unread] { unread.reading.set(std::nullopt); });
 }
@@ -53,7 +59,7 @@ void followReading(ChannelStore& channels, UnreadStore& unread, ReaderPosition& 
 Node openConversation(ChannelStore& channels, SessionStore& session, Drafts& drafts, UnreadStore& unread,
     const ConversationInputs& inputs, ViewState& view)
 {
-    followReading(channels, unread, view.reader);
+    followReading(channels, session, unread, view.reader);
     return el("section")
         .cls("conversation")
         .child(conversationHeader(channels, inputs))

@@ -104,6 +104,9 @@ TEST_F(NewMessagesTest, AFewNewMessagesOpenAtTheEndBelowTheDividerAndAreReadAtOn
     doc.paint();
     EXPECT_EQ(positionsSent(), (std::vector<std::string> { "m10", "m11" }));
     EXPECT_TRUE(doc.findByClass("new-messages-divider"));
+    store.applyIncoming(message("m12", "dm", anna, "моё"));
+    doc.paint();
+    EXPECT_EQ(positionsSent().size(), 2u) << "one's own message tells the service nothing";
     openAndLoad("dm", history(11));
     doc.paint();
     EXPECT_FALSE(doc.findByClass("new-messages-divider"));

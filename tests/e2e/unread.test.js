@@ -44,10 +44,9 @@ async function waitUntil(condition, what, timeout = TIMEOUT) {
 
 const friendRow = (page, name) => page.locator('.friend-row', { hasText: name });
 const channelRow = (page, name) => page.locator('.channel-row', { hasText: name });
-// The unread pill of a row, or null while there is none.
-async function pill(row) {
-  const found = row.locator('.unread-pill');
-  return (await found.count()) ? found.textContent() : null;
+// The unread pill of a row, or null while there is none (read at once: the pill may go meanwhile).
+function pill(row) {
+  return row.evaluate((el) => el.querySelector('.unread-pill')?.textContent ?? null);
 }
 
 async function sendAll(page, texts) {
@@ -150,5 +149,38 @@ describe('unread conversations', () => {
     await waitUntil(async () => (await anna.page.title()) === 'Tovik', 'the title counts nothing');
 
     for (const who of [anna, annaElsewhere, boris]) assert.deepEqual(pageProblems(who), []);
+  });
+
+  it('that do not fit on one screen open at the divider, are read at the end and can be gone back to', async () => {
+    await channelRow(anna.page, 'общий').click();
+    await anna.page.locator('.header-name', { hasText: '#канал' }).waitFor({ timeout: TIMEOUT });
+    await friendRow(boris.page, 'Анна').click();
+    await boris.page.locator('.header-name', { hasText: 'Анна' }).waitFor({ timeout: TIMEOUT });
+    const texts = Array.from({ length: 30 }, (_, i) => `Сообщение ${i + 1}`);
+    await sendAll(boris.page, texts);
+    const row = friendRow(anna.page, 'Борис');
+    await waitUntil(async () => (await pill(row)) === '30', 'thirty new messages counted');
+
+    await row.click();
+    const list = anna.page.locator('.message-list');
+    const divider = anna.page.locator('.new-messages-divider');
+    await divider.waitFor({ timeout: TIMEOUT });
+    assert.equal(await anna.page.locator('.message-row', { has: divider }).locator('.message-text').textContent(), 'Сообщение 1');
+    const [top, line] = [await list.boundingBox(), await divider.boundingBox()];
+    assert.ok(Math.abs(line.y - top.y - 16) <= 1, `the divider stands at the top: ${line.y - top.y}`);
+    const atEnd = () => list.evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight <= 1);
+    assert.equal(await atEnd(), false, 'the list opened at its new messages, not at the end');
+    assert.equal(await pill(row), '30', 'not read before the end is seen');
+
+    await list.evaluate((el) => { el.scrollTop = el.scrollHeight; });
+    await waitUntil(async () => (await pill(row)) === null, 'read once the end is seen');
+    const jump = anna.page.getByRole('button', { name: 'Перейти к новым' });
+    await jump.waitFor({ timeout: TIMEOUT });
+    await inBothThemes(anna.page, 'unread-jump');
+    await jump.click();
+    await jump.waitFor({ state: 'detached', timeout: TIMEOUT });
+    const back = await divider.boundingBox();
+    assert.ok(Math.abs(back.y - (await list.boundingBox()).y - 16) <= 1, `the divider is back at the top: ${back.y}`);
+    for (const who of [anna, boris]) assert.deepEqual(pageProblems(who), []);
   });
 });

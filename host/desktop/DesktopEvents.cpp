@@ -8,6 +8,8 @@ void DesktopEvents::listen(std::uint32_t channel)
 {
     listener_ = channel;
     next_ = 0;
+    if (doNotDisturb_)
+        doNotDisturb(true);
     if (keptInvite_) {
         auto code = std::move(*keptInvite_);
         keptInvite_.reset();
@@ -30,6 +32,13 @@ void DesktopEvents::invite(std::string code)
         return;
     }
     sendToListener(nlohmann::json{{"event", "invite"}, {"code", std::move(code)}}.dump());
+}
+
+void DesktopEvents::doNotDisturb(bool on)
+{
+    doNotDisturb_ = on;
+    if (listener_)
+        sendToListener(nlohmann::json{{"event", "doNotDisturb"}, {"on", on}}.dump());
 }
 
 void DesktopEvents::quit(std::function<void()> proceed)

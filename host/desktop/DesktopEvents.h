@@ -9,11 +9,14 @@ namespace tovik::desktop {
 
 // What the desktop tells the interface, on the one channel its document listens on
 // (listen_desktop_events): {"event": "invite", "code": text} for an invite link the program was
-// started with or handed, and {"event": "quit"} when the program is about to end, so the
-// interface leaves the voice room as a sign-out does and then says it is ready (ready_to_quit).
+// started with or handed, {"event": "doNotDisturb", "on": bool} when the tray's "Не беспокоить"
+// changes (the interface holds its notifications while it is on), and {"event": "quit"} when the
+// program is about to end, so the interface leaves the voice room as a sign-out does and then
+// says it is ready (ready_to_quit).
 //
 // The page never ends the program by itself: ready_to_quit only lets a quit that the host began
-// go on. An invite that comes before a document listens is kept (the latest one) until one does.
+// go on. An invite that comes before a document listens is kept (the latest one) until one does;
+// a listener learns at once that "Не беспокоить" is on.
 class DesktopEvents {
 public:
     using Send = std::function<void(std::uint32_t channel, std::uint32_t index, std::string payloadJson)>;
@@ -26,6 +29,7 @@ public:
     void documentGone();
 
     void invite(std::string code);
+    void doNotDisturb(bool on);
 
     // Asks the interface to get ready and runs `proceed` once it is, at once when nobody listens.
     // A quit already under way keeps its own `proceed`.
@@ -43,6 +47,7 @@ private:
     std::optional<std::uint32_t> listener_;
     std::uint32_t next_ = 0;
     std::optional<std::string> keptInvite_;
+    bool doNotDisturb_ = false;
     bool quitting_ = false;
     std::function<void()> proceed_;
 };

@@ -25,6 +25,7 @@ DesktopIntegration::DesktopIntegration(QWidget& window, BridgeObject& bridge, st
     QApplication::setQuitOnLastWindowClosed(false);
     connect(&tray_, &TrayIcon::openRequested, this, &DesktopIntegration::showWindow);
     connect(&tray_, &TrayIcon::quitRequested, this, &DesktopIntegration::quit);
+    connect(&tray_, &TrayIcon::doNotDisturbChanged, this, [this](bool on) { events_.doNotDisturb(on); });
 }
 
 void DesktopIntegration::start(const desktop::LaunchRequest& request)
@@ -113,6 +114,7 @@ void DesktopIntegration::setUnreadCount(int count)
 void DesktopIntegration::clearTray()
 {
     tray_.clear();
+    events_.doNotDisturb(false);
 }
 
 void DesktopIntegration::setDarkTheme(bool dark)

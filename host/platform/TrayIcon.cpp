@@ -79,6 +79,7 @@ TrayIcon::TrayIcon(QIcon logo, QObject* parent)
     connect(doNotDisturb_, &QAction::toggled, this, [this](bool on) {
         state_.doNotDisturb = on;
         redraw();
+        emit doNotDisturbChanged(on);
     });
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("Выход"), this, &TrayIcon::quitRequested);

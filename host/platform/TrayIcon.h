@@ -33,6 +33,8 @@ public:
 signals:
     void openRequested();
     void quitRequested();
+    // The person turned "Не беспокоить" on or off in the menu.
+    void doNotDisturbChanged(bool on);
 
 private:
     void redraw();

@@ -143,6 +143,20 @@ TEST_F(DesktopCommands, AnInviteWaitsForTheDocumentsListenerAndOnlyTheLatestIsKe
     EXPECT_TRUE(call("listen_desktop_events", R"({"onEvent":7})").starts_with("refused invalid argument `onEvent`"));
 }
 
+TEST_F(DesktopCommands, DoNotDisturbReachesTheListenerAndANewOneLearnsItIsOn)
+{
+    events.doNotDisturb(true);
+    EXPECT_TRUE(sent.empty());
+    call("listen_desktop_events", R"({"onEvent":{"__channel":3}})");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].payload, json::parse(R"({"event":"doNotDisturb","on":true})"));
+    events.doNotDisturb(false);
+    EXPECT_EQ(sent.at(1).payload, json::parse(R"({"event":"doNotDisturb","on":false})"));
+    events.documentGone();
+    call("listen_desktop_events", R"({"onEvent":{"__channel":4}})");
+    EXPECT_EQ(sent.size(), 2u) << "off is how a document starts";
+}
+
 TEST_F(DesktopCommands, AQuitWaitsForTheInterfaceWhichCannotQuitByItself)
 {
     int proceeded = 0;

@@ -64,6 +64,9 @@ std::optional<DesktopEvent> DesktopEvent::fromJson(const json& message)
         return std::nullopt;
     if (*event == "quit")
         return DesktopEvent { Kind::Quit, {} };
+    const auto on = message.find("on");
+    if (*event == "doNotDisturb" && on != message.end() && on->is_boolean())
+        return DesktopEvent { Kind::DoNotDisturb, {}, on->get<bool>() };
     const auto code = message.find("code");
     if (*event == "invite" && code != message.end() && code->is_string())
         return DesktopEvent { Kind::Invite, code->get<std::string>() };
@@ -90,6 +93,11 @@ void readyToQuit()
 void clearTray()
 {
     tell("clear_tray");
+}
+
+void showUnreadInTray(int conversations)
+{
+    tell("set_unread_count", json { { "count", conversations } });
 }
 
 void tellTheme(const std::string& theme)

@@ -30,12 +30,14 @@ Future<std::optional<DesktopSettings>> loadDesktopSettings();
 // The settings after the change, or none when the host refused it.
 Future<std::optional<DesktopSettings>> saveDesktopSetting(DesktopSetting setting, bool on);
 
-// What the desktop tells the interface: an invite link's code, or that the program is about to
-// end (answer with readyToQuit once the voice room is left).
+// What the desktop tells the interface: an invite link's code, that the tray's "Не беспокоить" was
+// turned on or off, or that the program is about to end (answer with readyToQuit once the voice
+// room is left).
 struct DesktopEvent {
-    enum class Kind { Invite, Quit };
+    enum class Kind { Invite, DoNotDisturb, Quit };
     Kind kind { Kind::Quit };
     std::string code;
+    bool on { false }; // DoNotDisturb
 
     static std::optional<DesktopEvent> fromJson(const nlohmann::json& message);
 };
@@ -46,6 +48,8 @@ void readyToQuit();
 
 // The signed-in period ended: the tray shows nothing of the user any more.
 void clearTray();
+// The number of unread conversations, drawn on the tray's icon.
+void showUnreadInTray(int conversations);
 // The theme ("light" or "dark") for what the host draws itself (the tray's menu).
 void tellTheme(const std::string& theme);
 

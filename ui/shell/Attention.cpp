@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "chat/ChannelStore.h"
+#include "desktop/DesktopHost.h"
 #include "dom/Builder.h"
 #include "dom/Document.h"
 #include "dom/WindowFocus.h"
@@ -73,9 +74,10 @@ std::vector<RealtimeHandler> attentionHandlers(SessionStore& session)
 void followAttention(SessionStore& session, PreferencesStore& preferences, ShellState& state)
 {
     DesktopNotifier& notifier = desktopNotifier();
-    notifier.settings = [&preferences] {
-        return NotificationSettings { preferences.notifications.peek(), preferences.notificationSound.peek(),
-            preferences.notificationText.peek() };
+    // The tray's "Не беспокоить" holds them, tone and all.
+    notifier.settings = [&preferences, &state] {
+        return NotificationSettings { preferences.notifications.peek() && !state.doNotDisturb.peek(),
+            preferences.notificationSound.peek(), preferences.notificationText.peek() };
     };
     notifier.open = [&session, &preferences, &state](const std::string& channelId) {
         if (session.status.peek() != SessionStatus::Authenticated)
@@ -93,6 +95,7 @@ void followAttention(SessionStore& session, PreferencesStore& preferences, Shell
         const SocialStore& social = socialStore();
         UnreadSummary summary = summarizeUnread(unreadStore().counts.get(), social.spaces.get(), social.friends.get());
         dom::document().setTitle(windowTitle(summary.conversations));
+        showUnreadInTray(summary.conversations);
     });
     // A conversation read here or elsewhere takes its notification away.
     effect([&notifier] {

@@ -19,9 +19,10 @@ namespace tovik {
 // realtimeHandlers.
 std::vector<RealtimeHandler> attentionHandlers(SessionStore& session);
 
-// For as long as the current scope lives: the window's title counts the unread conversations
-// ("(3) Tovik", "Tovik" when none); notifications follow the user's choices, go when their
-// conversation is read or their call is over, and a click on one opens its conversation.
+// For as long as the current scope lives: the window's title and the tray's icon count the unread
+// conversations ("(3) Tovik", "Tovik" when none); notifications follow the user's choices and are
+// held while the tray's "Не беспокоить" is on, go when their conversation is read or their call is
+// over, and a click on one opens its conversation.
 void followAttention(SessionStore& session, PreferencesStore& preferences, ShellState& state);
 
 // The window's title for this many unread conversations.

@@ -15,9 +15,13 @@ void wireDesktop(SessionStore& session, ShellState& state)
         return;
     // An invite that came while nobody was signed in waits for the next sign-in.
     auto waiting = std::make_shared<Field<std::optional<std::string>>>();
-    listenToDesktop([waiting](const DesktopEvent& event) {
+    listenToDesktop([waiting, &state](const DesktopEvent& event) {
         if (event.kind == DesktopEvent::Kind::Quit) {
             voiceSession().leave().then([](const Done&) { readyToQuit(); });
+            return;
+        }
+        if (event.kind == DesktopEvent::Kind::DoNotDisturb) {
+            state.doNotDisturb.set(event.on);
             return;
         }
         if (!trimText(event.code).empty())

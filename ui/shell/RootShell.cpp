@@ -53,6 +53,7 @@ RootShell::RootShell(const dom::Node& parent, SessionStore& session, Preferences
             m_state.peer.set(std::nullopt);
             m_state.channelName.set({});
             m_state.dialogMode.set(SpaceDialogMode::None);
+            m_state.doNotDisturb.set(false);
             m_state.joinCode.set({});
             m_preferences.setProfileOpen(false);
         });

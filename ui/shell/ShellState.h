@@ -22,6 +22,8 @@ struct ShellState {
     Field<std::string> channelName;
     // The code the join dialog opens with: an invite link's, or none when the rail opened it.
     Field<std::string> joinCode;
+    // The tray's "Не беспокоить" is on: notifications are held.
+    Field<bool> doNotDisturb { false };
 };
 
 // Opens the join dialog with the code in its field, afresh when one is open with another code.

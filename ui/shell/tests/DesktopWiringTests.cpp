@@ -1,4 +1,7 @@
+#include "notifications/DesktopNotifier.h"
 #include "shell/tests/SignedInShell.h"
+#include "social/SocialStore.h"
+#include "unread/UnreadStore.h"
 #include "voice/VoiceSession.h"
 
 namespace tovik {
@@ -119,6 +122,35 @@ TEST_F(DesktopShellTest, BeforeTheProgramEndsTheVoiceRoomIsLeftThenTheHostIsTold
     const auto& sent = fake.webSockets.last()->sent;
     EXPECT_NE(std::find(sent.begin(), sent.end(), R"(42["voice:leave",{"channelId":"dm-1"}])"), sent.end());
     EXPECT_EQ(callsTo("ready_to_quit").size(), 1u);
+}
+
+TEST_F(DesktopShellTest, TheTrayCountsTheUnreadConversationsAndItsDoNotDisturbHoldsNotificationsAndTheirTone)
+{
+    signIn();
+    const std::string anna = R"({"id":"u1","username":"anna","displayName":"Анна","avatarUrl":null,"statusText":null})";
+    const std::string boris = R"({"id":"u2","username":"boris","displayName":"Борис","avatarUrl":null,"statusText":null})";
+    ASSERT_TRUE(answerTo(fake.http, "/friends", 200, "[" + boris + "]"));
+    ASSERT_TRUE(answerTo(fake.http, "/friends/requests", 200, R"({"incoming":[],"outgoing":[]})"));
+    ASSERT_TRUE(answerTo(fake.http, "/spaces", 200, R"([{"id":"s","name":"","isDm":true,"members":[)" + anna + "," + boris
+            + R"(],"channels":[{"id":"dm","name":"dm","type":"TEXT","unreadCount":2,"lastReadMessageId":null}]}])"));
+    EXPECT_EQ(callsTo("set_unread_count").back(), (json { { "count", 1 } }));
+
+    auto message = [&](const std::string& id) {
+        return R"(42["message:new",{"id":")" + id + R"(","channelId":"dm","authorId":"u2","author":)" + boris
+            + R"(,"content":"привет","stickerId":null,"createdAt":"2026-01-01T09:00:00.000Z","editedAt":null}])";
+    };
+    tell({ { "event", "doNotDisturb" }, { "on", true } });
+    deliver(message("m1"));
+    EXPECT_TRUE(callsTo("show_notification").empty());
+    EXPECT_TRUE(fake.audioOutput.scheduled.empty());
+    tell({ { "event", "doNotDisturb" }, { "on", false } });
+    deliver(message("m2"));
+    EXPECT_EQ(callsTo("show_notification").size(), 1u);
+    EXPECT_FALSE(fake.audioOutput.scheduled.empty());
+
+    socialStore().clear();
+    unreadStore().clear();
+    desktopNotifier().clear();
 }
 
 TEST_F(DesktopShellTest, TheHostDrawsInTheThemeOfTheWindow)

@@ -136,11 +136,20 @@ describe('conversation', () => {
     await b.subtitle.filter({ hasText: 'Online' }).waitFor({ timeout: TIMEOUT });
     assert.ok(Date.now() - raised >= 4500, 'the typing flag fell back too early');
 
-    // A message is listed at once, faded while its acknowledgement is held back, then confirmed.
+    // A message is listed at once, faded while it is on its way, then confirmed (by the service's
+    // copy, which may come before the held-back acknowledgement: the faded state is recorded as it
+    // is drawn rather than looked for afterwards).
     await a.field.fill('');
+    await anna.page.evaluate(() => {
+      window.tovikSendingSeen = [];
+      new MutationObserver(() => {
+        for (const body of document.querySelectorAll('.message-body.is-sending')) window.tovikSendingSeen.push(body.textContent);
+      }).observe(document.querySelector('.message-list'), { subtree: true, childList: true, attributes: true, attributeFilter: ['class'] });
+    });
     await serviceControl('/next-ack', { userId: anna.id, mode: 'delay', delayMs: 1500 });
     await send(anna.page, 'Привет, Борис!');
-    await a.bubble('Привет, Борис!').locator('.message-body.is-sending').waitFor({ timeout: TIMEOUT });
+    await waitUntil(() => anna.page.evaluate(() => window.tovikSendingSeen.some((text) => text.includes('Привет, Борис!'))),
+      'the message was drawn faded while on its way');
     assert.equal(await a.field.inputValue(), '', 'the field is emptied at once');
     await a.bubble('Привет, Борис!').locator('.message-body:not(.is-sending)').waitFor({ timeout: TIMEOUT });
     await b.bubble('Привет, Борис!').waitFor({ timeout: TIMEOUT });

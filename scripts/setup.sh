@@ -15,6 +15,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   librsvg2-bin
   mingw-w64 wine64 wine nsis wixl
+  postgresql redis-server nginx
 )
 
 # The project's own Node.js runtime, used only when the machine has none newer than 19: Debian 12's

@@ -1,5 +1,6 @@
 'use strict';
 const fs = require('node:fs');
+const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const { parseArgs } = require('node:util');
@@ -26,6 +27,11 @@ const OPTIONS = {
   'login-max-address-failures': { type: 'string', env: 'TOVIK_LOGIN_MAX_ADDRESS_FAILURES' },
   'login-window': { type: 'string', env: 'TOVIK_LOGIN_WINDOW' },
   'scrypt-cost': { type: 'string', env: 'TOVIK_SCRYPT_COST' },
+  database: { type: 'string', env: 'TOVIK_DATABASE' },
+  redis: { type: 'string', env: 'TOVIK_REDIS' },
+  'redis-prefix': { type: 'string', env: 'TOVIK_REDIS_PREFIX' },
+  'node-heartbeat': { type: 'string', env: 'TOVIK_NODE_HEARTBEAT' },
+  'trust-proxy': { type: 'string', multiple: true, env: 'TOVIK_TRUST_PROXIES' },
   help: { type: 'boolean' },
 };
 
@@ -84,6 +90,45 @@ function origin(value) {
   return url.origin;
 }
 
+// A server address given as a URL of one of `protocols`. The value is never repeated in the
+// message: it may hold a password.
+function serverUrl(value, name, protocols) {
+  const shown = protocols.map((p) => `${p}//...`).join(' or ');
+  let url;
+  try {
+    url = new URL(value);
+  } catch {
+    throw new ConfigError(`--${name} is not a URL (${shown})`);
+  }
+  if (!protocols.includes(url.protocol)) throw new ConfigError(`--${name} must be a ${shown} URL`);
+  return value;
+}
+
+const REDIS_PREFIX = /^[A-Za-z0-9_.-]{1,64}$/;
+
+function cluster(settings) {
+  if (settings.redis === undefined) {
+    for (const name of ['redis-prefix', 'node-heartbeat']) {
+      if (settings[name] !== undefined) throw new ConfigError(`--${name} needs --redis`);
+    }
+    return null;
+  }
+  // Nodes that each kept their own embedded database would each hold different accounts.
+  if (!settings.database) throw new ConfigError('--redis needs --database: the nodes of a cluster share one database');
+  const prefix = settings['redis-prefix'] ?? 'tovik';
+  if (!REDIS_PREFIX.test(prefix)) throw new ConfigError('--redis-prefix must be 1 to 64 of A-Z a-z 0-9 _ . -');
+  return {
+    redisUrl: serverUrl(settings.redis, 'redis', ['redis:', 'rediss:']),
+    prefix,
+    heartbeatMs: integer(settings, 'node-heartbeat', 5000, 100, 60000),
+  };
+}
+
+function proxyAddress(value) {
+  if (!net.isIP(value)) throw new ConfigError(`--trust-proxy ${value} is not an IP address`);
+  return value;
+}
+
 function loadConfig(argv = process.argv.slice(2), env = process.env) {
   let settings;
   try {
@@ -92,9 +137,13 @@ function loadConfig(argv = process.argv.slice(2), env = process.env) {
     throw new ConfigError(err.message);
   }
   if (settings.memory && settings.data) throw new ConfigError('--data and --memory exclude each other');
+  if (settings.database && (settings.memory || settings.data)) {
+    throw new ConfigError('--database excludes --data and --memory: everything is kept in that database');
+  }
   const livekitDev = JSON.parse(fs.readFileSync(LIVEKIT_DEV_DEFAULTS, 'utf8'));
   const memory = Boolean(settings.memory);
-  const dataDir = memory ? null : path.resolve(settings.data || defaultDataDir());
+  const database = settings.database ? serverUrl(settings.database, 'database', ['postgres:', 'postgresql:']) : null;
+  const dataDir = memory || database ? null : path.resolve(settings.data || defaultDataDir());
   const loginMaxFailures = integer(settings, 'login-max-failures', 10, 1, 1e6);
   return {
     help: Boolean(settings.help),
@@ -102,6 +151,9 @@ function loadConfig(argv = process.argv.slice(2), env = process.env) {
     port: integer(settings, 'port', 8787, 0, 65535),
     memory,
     dataDir,
+    database,
+    cluster: cluster(settings),
+    trustedProxies: (settings['trust-proxy'] || []).map(proxyAddress),
     testMode: Boolean(settings['test-mode']),
     signupCode: settings['signup-code'] || null,
     accessTtlSeconds: integer(settings, 'access-ttl', 900, 1, 7 * 24 * 3600),
@@ -144,7 +196,18 @@ const USAGE = `Usage: node service/src/main.js [options]
                               (5 x --login-max-failures)
   --login-window SECONDS      the window they count in (900)              TOVIK_LOGIN_WINDOW
   --scrypt-cost N             password hashing: scrypt N = 2^N (17)       TOVIK_SCRYPT_COST
+  --database URL              PostgreSQL (postgres://...) instead of the  TOVIK_DATABASE
+                              embedded database; excludes --data, --memory
+  --redis URL                 one node of a cluster: Socket.IO's adapter  TOVIK_REDIS
+                              and the shared live state in Redis
+                              (redis://...); needs --database
+  --redis-prefix PREFIX       the cluster's keys and channels (tovik)     TOVIK_REDIS_PREFIX
+  --node-heartbeat MS         cluster heartbeat; a node silent for two    TOVIK_NODE_HEARTBEAT
+                              is taken for dead (5000)
+  --trust-proxy ADDRESS       a load balancer whose X-Forwarded-For names TOVIK_TRUST_PROXIES=a,b
+                              the client (repeatable)
 LiveKit settings left unset come from service/config/livekit.dev.json (the dev server's pair).
+URLs with passwords are better given in the environment: command lines are visible to other users.
 `;
 
 module.exports = { loadConfig, ConfigError, USAGE, APP_ORIGIN };

@@ -15,7 +15,7 @@ async function main() {
     process.stdout.write(USAGE);
     return;
   }
-  const service = createService(config);
+  const service = await createService(config);
   const port = await service.listen();
   const shownHost = config.host.includes(':') ? `[${config.host}]` : config.host;
   process.stdout.write(`listening on http://${shownHost}:${port}\n`);

@@ -1,6 +1,7 @@
 'use strict';
 const http = require('node:http');
 const { openStore } = require('./store');
+const { openLiveState } = require('./liveState');
 const { createAccessTokens } = require('./auth/accessTokens');
 const { createLoginLimiter } = require('./auth/loginLimiter');
 const { createPasswords } = require('./auth/passwords');
@@ -11,25 +12,34 @@ const { createHub } = require('./realtime/hub');
 const { createTestControls } = require('./testing/controls');
 
 // Builds the whole service from a configuration; `listen` starts it, `close` stops it.
-function createService(config) {
-  const store = openStore(config);
+async function createService(config) {
+  const store = await openStore(config);
+  let live;
+  try {
+    live = await openLiveState(config);
+  } catch (err) {
+    await store.close();
+    throw err;
+  }
   const ctx = {
     config,
     // Settings that test mode may change while running.
     settings: { signupCode: config.signupCode, livekit: config.livekit },
     store,
-    accessTokens: createAccessTokens({ key: loadSigningKey(config.dataDir), ttlSeconds: config.accessTtlSeconds }),
-    limiter: createLoginLimiter(config.login),
+    live,
+    accessTokens: createAccessTokens({ key: await loadSigningKey(config, store), ttlSeconds: config.accessTtlSeconds }),
+    limiter: createLoginLimiter(config.login, live.failureLogs),
     passwords: createPasswords({ cost: config.scryptCost }),
     controls: config.testMode ? createTestControls() : null,
-    hub: createHub(store),
+    hub: createHub(store, live),
   };
   const server = http.createServer(createHttpHandler(ctx));
   server.headersTimeout = 20000;
   server.requestTimeout = 60000;
-  const io = attachRealtime(server, ctx);
+  const realtime = attachRealtime(server, ctx);
 
-  function listen() {
+  async function listen() {
+    await realtime.startHeartbeat();
     return new Promise((resolve, reject) => {
       server.once('error', reject);
       server.listen(config.port, config.host, () => {
@@ -39,9 +49,13 @@ function createService(config) {
     });
   }
 
+  // The sockets go first, while the store and the cluster can still record their disconnects.
   async function close() {
-    await new Promise((resolve) => io.close(() => resolve()));
-    store.close();
+    await realtime.releaseSockets();
+    await live.nodes?.leave();
+    await new Promise((resolve) => realtime.io.close(() => resolve()));
+    await live.close();
+    await store.close();
   }
 
   return { listen, close, ctx };

@@ -1,22 +1,21 @@
 'use strict';
 const { now } = require('../clock');
 
-// Times of recent failures per key, in a sliding window. The map is kept in the order of each
-// key's latest failure, so keys whose window has passed are dropped from its front and the log
-// holds no more than the failures of one window.
+// Times of recent failures per key, in a sliding window, in this process. The map is kept in the
+// order of each key's latest failure, so keys whose window has passed are dropped from its front
+// and the log holds no more than the failures of one window. Asynchronous like the log the nodes
+// of a cluster share (cluster/failureLog.js).
 function createFailureLog() {
   const log = new Map(); // key -> times (ms), oldest first, at most the ceiling's number of them
 
   // Seconds until the key is under `ceiling` failures in the window again; 0 when it is now.
-  function wait(key, ceiling, windowMs) {
+  async function wait(key, ceiling, windowMs) {
     const cutoff = now() - windowMs;
     const recent = (log.get(key) || []).filter((t) => t > cutoff);
-    if (recent.length < ceiling) return 0;
-    const freeAt = recent[recent.length - ceiling] + windowMs;
-    return Math.max(1, Math.ceil((freeAt - now()) / 1000));
+    return secondsUntilFree(recent, ceiling, windowMs);
   }
 
-  function record(key, ceiling, windowMs) {
+  async function record(key, ceiling, windowMs) {
     const at = now();
     const cutoff = at - windowMs;
     // Only the latest `ceiling` failures decide when the key is free again.
@@ -29,7 +28,14 @@ function createFailureLog() {
     }
   }
 
-  return { wait, record, clear() { log.clear(); } };
+  return { wait, record, async clear() { log.clear(); } };
 }
 
-module.exports = { createFailureLog };
+// From the failure times in the window, oldest first: seconds until fewer than `ceiling` remain.
+function secondsUntilFree(recent, ceiling, windowMs) {
+  if (recent.length < ceiling) return 0;
+  const freeAt = recent[recent.length - ceiling] + windowMs;
+  return Math.max(1, Math.ceil((freeAt - now()) / 1000));
+}
+
+module.exports = { createFailureLog, secondsUntilFree };

@@ -11,32 +11,36 @@ function accountKey(name) {
 // person's mistakes do not lock out another behind the same address, and per address across
 // all names at a higher ceiling, so one address cannot go guessing through many names. Only
 // failures count: a correct password never unlocks a name or an address that is being guessed.
-function createLoginLimiter({ maxFailures, maxAddressFailures, windowSeconds }) {
+// `createLog(kind)` makes the log of each count: in this process, or shared by a cluster's nodes.
+function createLoginLimiter({ maxFailures, maxAddressFailures, windowSeconds }, createLog = createFailureLog) {
   const settings = { maxFailures, maxAddressFailures, windowSeconds };
-  const pairs = createFailureLog();
-  const addresses = createFailureLog();
+  const pairs = createLog('pair');
+  const addresses = createLog('address');
   const pairKey = (name, address) => JSON.stringify([accountKey(name), address]);
 
   // Seconds until this name may be tried from this address again, or 0 when it may be now.
-  function retryAfter(name, address) {
+  async function retryAfter(name, address) {
     const windowMs = settings.windowSeconds * 1000;
-    return Math.max(
+    const waits = await Promise.all([
       pairs.wait(pairKey(name, address), settings.maxFailures, windowMs),
       addresses.wait(address, settings.maxAddressFailures, windowMs),
-    );
+    ]);
+    return Math.max(...waits);
   }
 
-  function recordFailure(name, address) {
+  async function recordFailure(name, address) {
     const windowMs = settings.windowSeconds * 1000;
-    pairs.record(pairKey(name, address), settings.maxFailures, windowMs);
-    addresses.record(address, settings.maxAddressFailures, windowMs);
+    await Promise.all([
+      pairs.record(pairKey(name, address), settings.maxFailures, windowMs),
+      addresses.record(address, settings.maxAddressFailures, windowMs),
+    ]);
   }
 
   return {
     retryAfter,
     recordFailure,
     configure(next) { Object.assign(settings, next); },
-    reset() { pairs.clear(); addresses.clear(); },
+    reset: () => Promise.all([pairs.clear(), addresses.clear()]),
   };
 }
 

@@ -5,6 +5,7 @@ const { readJsonBody } = require('./body');
 const { createRouter } = require('./router');
 const { createCors } = require('./cors');
 const { serveUpdate } = require('./updates');
+const { createClientAddress } = require('./clientAddress');
 
 const API_ROUTES = ['auth', 'users', 'friends', 'spaces', 'channels', 'read', 'voice']
   .map((name) => require(`./routes/${name}`));
@@ -19,25 +20,26 @@ function bearerToken(req) {
 function createHttpHandler(ctx) {
   const { config, store, accessTokens, controls } = ctx;
   const cors = createCors(config.corsOrigins);
+  const clientAddress = createClientAddress(config.trustedProxies);
   const api = createRouter();
   for (const routes of API_ROUTES) routes.register(api, ctx);
   const test = config.testMode ? createRouter() : null;
   if (test) require('../testing/routes').register(test, ctx);
 
-  function authenticate(req) {
+  async function authenticate(req) {
     const { userId, error } = accessTokens.verify(bearerToken(req));
     if (error) throw new ApiError(401, error);
-    const user = store.users.get(userId);
+    const user = await store.users.get(userId);
     if (!user) throw new ApiError(401, 'INVALID_TOKEN');
     return user;
   }
 
   async function dispatch(router, req, res, pathname, url, headers) {
     const { route, params } = router.match(req.method, pathname);
-    const user = route.auth ? authenticate(req) : null;
+    const user = route.auth ? await authenticate(req) : null;
     const body = req.method === 'GET' || req.method === 'HEAD' ? {} : await readJsonBody(req);
     const result = await route.handler({
-      body, params, user, query: url.searchParams, address: req.socket.remoteAddress,
+      body, params, user, query: url.searchParams, address: clientAddress(req),
     });
     if (result instanceof Reply) sendJson(res, result.status, result.body, headers);
     else sendJson(res, 200, result, headers);

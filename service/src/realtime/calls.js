@@ -1,16 +1,19 @@
 'use strict';
 
-// Calls that are ringing: one per direct-message voice channel, from the member who entered
-// it to the member who has not answered yet.
+// Calls that are ringing, in this process: one per direct-message voice channel, from the member
+// who entered it to the member who has not answered yet. Asynchronous like the calls the nodes of
+// a cluster share (cluster/calls.js).
 function createCalls() {
   const ringing = new Map(); // channelId -> { callerId, calleeId }
 
   return {
-    start(channelId, callerId, calleeId) { ringing.set(channelId, { callerId, calleeId }); },
-    get: (channelId) => ringing.get(channelId),
-    end(channelId) { ringing.delete(channelId); },
-    ringingFor: (calleeId) => [...ringing].filter(([, c]) => c.calleeId === calleeId).map(([channelId, c]) => ({ channelId, ...c })),
-    clear() { ringing.clear(); },
+    async start(channelId, callerId, calleeId) { ringing.set(channelId, { callerId, calleeId }); },
+    get: async (channelId) => ringing.get(channelId),
+    // True when this ended the call (it was still ringing).
+    end: async (channelId) => ringing.delete(channelId),
+    ringingFor: async (calleeId) =>
+      [...ringing].filter(([, c]) => c.calleeId === calleeId).map(([channelId, c]) => ({ channelId, ...c })),
+    async clear() { ringing.clear(); },
   };
 }
 

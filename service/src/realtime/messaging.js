@@ -2,7 +2,6 @@
 const { ApiError } = require('../errors');
 const { channelRoom, userRoom } = require('./rooms');
 const { STICKER_IDS } = require('./stickers');
-const { guardedOn } = require('./guardedOn');
 
 const MAX_CONTENT = 4000;
 const MAX_CLIENT_TEMP_ID = 100;
@@ -24,22 +23,22 @@ function parseSend(payload) {
   return { channelId, content: text, stickerId, clientTempId };
 }
 
-// Channel rooms, sending and typing for one connected socket.
-function registerMessaging(socket, { hub, store, controls }) {
+// Channel rooms, sending and typing for one connected socket, registered through its ordered `on`.
+function registerMessaging(socket, { hub, store, controls }, on) {
   const { user } = socket.data;
-  const on = guardedOn(socket);
 
-  function accessibleChannel(payload) {
+  async function accessibleChannel(payload) {
     if (!payload || typeof payload.channelId !== 'string') return null;
     try {
-      return store.spaces.requireChannelAccess(payload.channelId, user.id);
-    } catch {
+      return await store.spaces.requireChannelAccess(payload.channelId, user.id);
+    } catch (err) {
+      if (!(err instanceof ApiError)) throw err;
       return null;
     }
   }
 
-  on('channel:join', (payload) => {
-    const channel = accessibleChannel(payload);
+  on('channel:join', async (payload) => {
+    const channel = await accessibleChannel(payload);
     if (channel) socket.join(channelRoom(channel.id));
   });
 
@@ -47,13 +46,13 @@ function registerMessaging(socket, { hub, store, controls }) {
     if (payload && typeof payload.channelId === 'string') socket.leave(channelRoom(payload.channelId));
   });
 
-  on('message:send', (payload, ack) => {
+  on('message:send', async (payload, ack) => {
     if (typeof ack !== 'function') return;
     let fields;
     let channel;
     try {
       fields = parseSend(payload);
-      channel = store.spaces.requireChannelAccess(fields.channelId, user.id);
+      channel = await store.spaces.requireChannelAccess(fields.channelId, user.id);
       if (channel.type !== 'TEXT') throw new ApiError(400, 'NOT_A_TEXT_CHANNEL');
     } catch (err) {
       if (!(err instanceof ApiError)) throw err;
@@ -62,14 +61,14 @@ function registerMessaging(socket, { hub, store, controls }) {
     const plan = controls?.takeAckPlan(user.id);
     if (plan?.mode === 'error') return ack({ error: plan.error });
     // Stored and committed before anyone hears of it.
-    const { message, created } = store.messages.add({ ...fields, authorId: user.id });
+    const { message, created } = await store.messages.add({ ...fields, authorId: user.id });
     if (!plan) ack({ message });
     else if (plan.mode === 'delay') setTimeout(() => ack({ message }), plan.delayMs);
     if (!created) return;
     // Every program of every member hears of it, whichever conversation it shows: the others mark
     // it as new and may tell their user. "drop": what this socket would hear of it is lost on the
     // way, the acknowledgement and this copy alike; everyone else hears of it as usual.
-    const rooms = store.spaces.memberIds(channel.space_id).map(userRoom);
+    const rooms = (await store.spaces.memberIds(channel.space_id)).map(userRoom);
     const audience = plan?.mode === 'drop' ? socket.to(rooms) : hub.io.to(rooms);
     audience.emit('message:new', message);
   });

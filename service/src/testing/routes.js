@@ -6,15 +6,15 @@ const clock = require('../clock');
 function register(router, ctx) {
   const { store, hub, controls, limiter, accessTokens, settings, config } = ctx;
 
-  function targetUser(body) {
-    const user = typeof body.userId === 'string' ? store.users.get(body.userId)
-      : typeof body.username === 'string' ? store.users.getByUsername(body.username) : undefined;
+  async function targetUser(body) {
+    const user = typeof body.userId === 'string' ? await store.users.get(body.userId)
+      : typeof body.username === 'string' ? await store.users.getByUsername(body.username) : undefined;
     if (!user) throw new ApiError(404, 'USER_NOT_FOUND');
     return user;
   }
 
-  function optionalUserId(body) {
-    return body.userId === undefined && body.username === undefined ? null : targetUser(body).id;
+  async function optionalUserId(body) {
+    return body.userId === undefined && body.username === undefined ? null : (await targetUser(body)).id;
   }
 
   function positiveInteger(value, field) {
@@ -24,10 +24,10 @@ function register(router, ctx) {
 
   const open = { auth: false };
 
-  router.add('POST', '/reset', () => {
-    hub.reset();
-    store.wipe();
-    limiter.reset();
+  router.add('POST', '/reset', async () => {
+    await hub.reset();
+    await store.wipe();
+    await limiter.reset();
     controls.clear();
     clock.resetClock();
     accessTokens.setTtlSeconds(config.accessTtlSeconds);
@@ -64,20 +64,22 @@ function register(router, ctx) {
     return { now: clock.nowIso() };
   }, open);
 
-  router.add('POST', '/drop-sockets', ({ body }) =>
-    ({ dropped: hub.dropUser(targetUser(body).id, { transportOnly: body.transportOnly === true }) }), open);
+  router.add('POST', '/drop-sockets', async ({ body }) =>
+    ({ dropped: await hub.dropUser((await targetUser(body)).id, { transportOnly: body.transportOnly === true }) }), open);
 
-  router.add('POST', '/emit', ({ body }) => {
+  router.add('POST', '/node-sockets', async ({ body }) => ({ count: hub.localSocketCount((await targetUser(body)).id) }), open);
+
+  router.add('POST', '/emit', async ({ body }) => {
     if (typeof body.event !== 'string' || !body.event) throw new ApiError(400, 'VALIDATION_FAILED', { field: 'event' });
-    hub.emitToUser(targetUser(body).id, body.event, body.payload ?? {});
+    hub.emitToUser((await targetUser(body)).id, body.event, body.payload ?? {});
     return { ok: true };
   }, open);
 
-  router.add('POST', '/next-ack', ({ body }) => {
+  router.add('POST', '/next-ack', async ({ body }) => {
     const { mode } = body;
     if (!['delay', 'withhold', 'drop', 'error'].includes(mode)) throw new ApiError(400, 'VALIDATION_FAILED', { field: 'mode' });
     controls.planAck({
-      userId: optionalUserId(body),
+      userId: await optionalUserId(body),
       mode,
       delayMs: mode === 'delay' ? positiveInteger(body.delayMs, 'delayMs') : 0,
       error: mode === 'error' ? (typeof body.error === 'string' && body.error ? body.error : 'TEST_FAILURE') : null,
@@ -85,25 +87,21 @@ function register(router, ctx) {
     return { ok: true };
   }, open);
 
-  router.add('POST', '/hold-connect', ({ body }) => {
+  router.add('POST', '/hold-connect', async ({ body }) => {
     if (typeof body.hold !== 'boolean') throw new ApiError(400, 'VALIDATION_FAILED', { field: 'hold' });
-    controls.holdConnect(targetUser(body).id, body.hold);
+    controls.holdConnect((await targetUser(body)).id, body.hold);
     return { ok: true };
   }, open);
 
   // Fills a channel with `count` numbered texts by one of its members, oldest first, in one
   // transaction: long histories for the benchmarks without sending thousands of events.
-  router.add('POST', '/seed-messages', ({ body }) => {
-    const author = targetUser(body);
+  router.add('POST', '/seed-messages', async ({ body }) => {
+    const author = await targetUser(body);
     if (typeof body.channelId !== 'string') throw new ApiError(400, 'VALIDATION_FAILED', { field: 'channelId' });
-    const channel = store.spaces.requireChannelAccess(body.channelId, author.id);
+    const channel = await store.spaces.requireChannelAccess(body.channelId, author.id);
     const count = positiveInteger(body.count, 'count');
     if (count > 100000) throw new ApiError(400, 'VALIDATION_FAILED', { field: 'count' });
-    store.db.transaction(() => {
-      for (let i = 1; i <= count; i++) {
-        store.messages.add({ channelId: channel.id, authorId: author.id, content: `Сообщение ${i}`, stickerId: null, clientTempId: null });
-      }
-    })();
+    await store.messages.seed(channel.id, author.id, Array.from({ length: count }, (_, i) => `Сообщение ${i + 1}`));
     return { count };
   }, open);
 

@@ -3,11 +3,14 @@
 const { spawn } = require('node:child_process');
 const path = require('node:path');
 const readline = require('node:readline');
+const { storeArgs } = require('./stores');
 
 const MAIN = path.join(__dirname, '..', '..', 'src', 'main.js');
 
-function startService({ args = [], dataDir = null, testMode = true, env = {} } = {}) {
-  const argv = [MAIN, '--port', '0', ...(dataDir ? ['--data', dataDir] : ['--memory'])];
+// `dataDir`: the service keeps its data there and finds it again on the next start with the same
+// folder; without it, it starts empty. Which store holds the data is the run's choice (stores.js).
+async function startService({ args = [], dataDir = null, testMode = true, env = {} } = {}) {
+  const argv = [MAIN, '--port', '0', ...(await storeArgs(dataDir))];
   if (testMode) argv.push('--test-mode');
   argv.push(...args);
   const proc = spawn(process.execPath, argv, {

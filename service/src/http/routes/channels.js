@@ -5,8 +5,8 @@ const DEFAULT_HISTORY = 100;
 const MAX_HISTORY = 500;
 
 function register(router, { store }) {
-  router.add('GET', '/channels/:channelId/messages', ({ params, query, user }) => {
-    const channel = store.spaces.requireChannelAccess(params.channelId, user.id);
+  router.add('GET', '/channels/:channelId/messages', async ({ params, query, user }) => {
+    const channel = await store.spaces.requireChannelAccess(params.channelId, user.id);
     let limit = DEFAULT_HISTORY;
     if (query.has('limit')) {
       limit = Number(query.get('limit'));
@@ -20,7 +20,7 @@ function register(router, { store }) {
     if (query.has('after')) {
       const afterId = query.get('after');
       if (!afterId) throw new ApiError(400, 'VALIDATION_FAILED', { field: 'after' });
-      const page = store.messages.after(channel.id, afterId, limit);
+      const page = await store.messages.after(channel.id, afterId, limit);
       if (!page) throw new ApiError(404, 'MESSAGE_NOT_FOUND');
       return page;
     }

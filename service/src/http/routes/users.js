@@ -1,7 +1,6 @@
 'use strict';
 const { isDeepStrictEqual } = require('node:util');
 const { ApiError } = require('../../errors');
-const { now } = require('../../clock');
 const { usernameProblems } = require('../../auth/usernameRules');
 const validate = require('../validate');
 
@@ -10,10 +9,10 @@ const USERNAME_COOLDOWN_MS = 14 * 24 * 3600 * 1000;
 function register(router, { store, hub }) {
   // Applies `update` to the user's row; the people who are shown the user hear of it only when
   // the public record came out different.
-  function save(userId, update) {
-    const before = store.users.toPublicUser(store.users.get(userId));
-    const row = update();
-    if (!isDeepStrictEqual(store.users.toPublicUser(row), before)) hub.announceUser(row);
+  async function save(user, update) {
+    const before = store.users.toPublicUser(user);
+    const row = await update();
+    if (!isDeepStrictEqual(store.users.toPublicUser(row), before)) await hub.announceUser(row);
     return store.users.toUser(row);
   }
 
@@ -22,25 +21,18 @@ function register(router, { store, hub }) {
     if (fields.length !== 1) throw new ApiError(400, 'VALIDATION_FAILED');
     if (fields[0] === 'displayName') {
       const displayName = validate.text(body, 'displayName', { max: 64, code: 'INVALID_DISPLAY_NAME', name: true });
-      return save(user.id, () => store.users.updateProfile(user.id, { displayName }));
+      return save(user, () => store.users.updateProfile(user.id, 'displayName', displayName));
     }
     const statusText = body.statusText === null ? ''
       : validate.text(body, 'statusText', { min: 0, max: 190, code: 'INVALID_STATUS_TEXT' });
-    return save(user.id, () => store.users.updateProfile(user.id, { statusText: statusText || null }));
+    return save(user, () => store.users.updateProfile(user.id, 'statusText', statusText || null));
   });
 
   router.add('POST', '/users/me/username', ({ body, user }) => {
     const username = typeof body.username === 'string' ? body.username.trim() : body.username;
     const reasons = usernameProblems(username);
     if (reasons.length) throw new ApiError(400, 'INVALID_USERNAME', { reasons });
-    if (username === user.username) return store.users.toUser(user);
-    if (user.username_changed_at) {
-      const nextAllowed = Date.parse(user.username_changed_at) + USERNAME_COOLDOWN_MS;
-      if (now() < nextAllowed) {
-        throw new ApiError(409, 'USERNAME_CHANGE_COOLDOWN', { nextAllowedAt: new Date(nextAllowed).toISOString() });
-      }
-    }
-    return save(user.id, () => store.users.changeUsername(user.id, username));
+    return save(user, () => store.users.changeUsername(user.id, username, { cooldownMs: USERNAME_COOLDOWN_MS }));
   });
 }
 

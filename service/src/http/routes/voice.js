@@ -6,7 +6,7 @@ const { ApiError } = require('../../errors');
 function register(router, { store, settings }) {
   router.add('POST', '/voice/token', async ({ body, user }) => {
     if (typeof body.channelId !== 'string') throw new ApiError(400, 'VALIDATION_FAILED', { field: 'channelId' });
-    const channel = store.spaces.requireChannelAccess(body.channelId, user.id);
+    const channel = await store.spaces.requireChannelAccess(body.channelId, user.id);
     if (channel.type !== 'VOICE') throw new ApiError(400, 'NOT_A_VOICE_CHANNEL');
     const { url, key, secret } = settings.livekit;
     const token = new AccessToken(key, secret, { identity: user.id, name: user.display_name, ttl: '6h' });

@@ -1,9 +1,15 @@
 'use strict';
-// Schema of the service's database. Ordering columns (`seq`) are INTEGER PRIMARY KEYs so that
-// "display order" is insertion order and survives restarts.
-const SCHEMA = `
+// The schema as a list of steps, each applied once per database in this order. One list serves
+// both stores: `t` spells the few things the two dialects write differently. Ordering columns
+// (`seq`) count up with every insert, so "display order" is insertion order and survives restarts.
+// A new step goes at the end; a step already applied somewhere is never edited.
+const MIGRATIONS = [
+  {
+    id: 1,
+    name: 'accounts, friends, spaces, channels, invites and messages',
+    sql: (t) => `
 CREATE TABLE IF NOT EXISTS users (
-  seq INTEGER PRIMARY KEY,
+  seq ${t.serial},
   id TEXT NOT NULL UNIQUE,
   username TEXT NOT NULL UNIQUE,
   email TEXT NOT NULL UNIQUE,
@@ -18,19 +24,19 @@ CREATE TABLE IF NOT EXISTS refresh_tokens (
   token_hash TEXT PRIMARY KEY,
   user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   created_at TEXT NOT NULL,
-  expires_at INTEGER NOT NULL
+  expires_at ${t.bigint} NOT NULL
 );
 CREATE INDEX IF NOT EXISTS refresh_tokens_user ON refresh_tokens(user_id);
 CREATE TABLE IF NOT EXISTS friendships (
-  seq INTEGER PRIMARY KEY,
+  seq ${t.serial},
   user_a TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   user_b TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   created_at TEXT NOT NULL,
   UNIQUE (user_a, user_b),
-  CHECK (user_a < user_b)
+  CHECK (user_a${t.bytewise} < user_b${t.bytewise})
 );
 CREATE TABLE IF NOT EXISTS friend_requests (
-  seq INTEGER PRIMARY KEY,
+  seq ${t.serial},
   id TEXT NOT NULL UNIQUE,
   from_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   to_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
@@ -38,7 +44,7 @@ CREATE TABLE IF NOT EXISTS friend_requests (
   UNIQUE (from_id, to_id)
 );
 CREATE TABLE IF NOT EXISTS spaces (
-  seq INTEGER PRIMARY KEY,
+  seq ${t.serial},
   id TEXT NOT NULL UNIQUE,
   name TEXT NOT NULL,
   is_dm INTEGER NOT NULL,
@@ -47,7 +53,7 @@ CREATE TABLE IF NOT EXISTS spaces (
   created_at TEXT NOT NULL
 );
 CREATE TABLE IF NOT EXISTS space_members (
-  seq INTEGER PRIMARY KEY,
+  seq ${t.serial},
   space_id TEXT NOT NULL REFERENCES spaces(id) ON DELETE CASCADE,
   user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   joined_at TEXT NOT NULL,
@@ -55,7 +61,7 @@ CREATE TABLE IF NOT EXISTS space_members (
 );
 CREATE INDEX IF NOT EXISTS space_members_user ON space_members(user_id);
 CREATE TABLE IF NOT EXISTS channels (
-  seq INTEGER PRIMARY KEY,
+  seq ${t.serial},
   id TEXT NOT NULL UNIQUE,
   space_id TEXT NOT NULL REFERENCES spaces(id) ON DELETE CASCADE,
   name TEXT NOT NULL,
@@ -68,12 +74,12 @@ CREATE TABLE IF NOT EXISTS invites (
   space_id TEXT NOT NULL REFERENCES spaces(id) ON DELETE CASCADE,
   created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
   created_at TEXT NOT NULL,
-  expires_at INTEGER NOT NULL,
+  expires_at ${t.bigint} NOT NULL,
   max_uses INTEGER NOT NULL,
   uses INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS messages (
-  seq INTEGER PRIMARY KEY,
+  seq ${t.serial},
   id TEXT NOT NULL UNIQUE,
   channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
   author_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
@@ -87,6 +93,34 @@ CREATE INDEX IF NOT EXISTS messages_channel ON messages(channel_id, seq);
 -- A retried send carries the same clientTempId; this makes the retry find the first copy.
 CREATE UNIQUE INDEX IF NOT EXISTS messages_client_temp
   ON messages(author_id, client_temp_id) WHERE client_temp_id IS NOT NULL;
-`;
+`,
+  },
+  {
+    id: 2,
+    name: 'secrets the nodes of one service share',
+    sql: () => `
+CREATE TABLE IF NOT EXISTS service_secrets (
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+`,
+  },
+  {
+    id: 3,
+    name: 'read positions',
+    // Where each user has read up to in each channel: the last message read, kept by its `seq`,
+    // so the position only ever moves down the channel and outlives the message itself.
+    sql: (t) => `
+CREATE TABLE IF NOT EXISTS read_positions (
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  message_seq ${t.bigint} NOT NULL,
+  message_id TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  PRIMARY KEY (user_id, channel_id)
+);
+`,
+  },
+];
 
-module.exports = { SCHEMA };
+module.exports = { MIGRATIONS };

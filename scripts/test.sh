@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: native unit and host tests (CTest), the host's Windows layers under Wine, the
-# reference service's suites, the end-to-end suites against the real WebAssembly build in Chromium,
-# and the software update in the real desktop program.
+# reference service's suites (on SQLite, then on PostgreSQL and Redis with the cluster suite), the
+# end-to-end suites against the real WebAssembly build in Chromium, and the software update in the
+# real desktop program.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
@@ -27,6 +28,7 @@ if [[ -d build/windows ]]; then
 fi
 if compgen -G "service/test/*.test.js" > /dev/null; then
   run "reference service" node --test --test-concurrency=1 service/test/
+  run "reference service on PostgreSQL and Redis, and a cluster of two nodes" scripts/test-cluster.sh
 fi
 if compgen -G "tests/e2e/*.test.js" > /dev/null; then
   run "end-to-end" node --test --test-concurrency=1 tests/e2e/

@@ -147,6 +147,37 @@ test('the address ceiling is a setting, five times the per-name ceiling unless s
   assert.throws(() => loadConfig(['--memory', '--login-max-address-failures', '0'], {}), ConfigError);
 });
 
+test('behind a trusted proxy the client is the address it forwards; from anyone else the header counts for nothing', async () => {
+  const behind = await startService({ args: ['--trust-proxy', '127.0.0.1', '--trust-proxy', '10.0.0.5', '--login-max-failures', '2'] });
+  try {
+    await registerUser(behind, 'anna');
+    const from = (forwardedFor) => behind.api('POST', '/api/auth/login', {
+      headers: { 'X-Forwarded-For': forwardedFor }, body: { identifier: 'anna', password: 'wrong' },
+    });
+    for (let i = 0; i < 2; i++) assert.equal((await from('203.0.113.7')).status, 401);
+    // The nearest address a trusted proxy did not write is the client; what came before it is
+    // whatever the client put in the header.
+    const cases = [
+      ['203.0.113.7', 429],
+      ['198.51.100.9, 203.0.113.7', 429],
+      ['203.0.113.7, 10.0.0.5', 429],
+      ['203.0.113.7, 198.51.100.2', 401],
+      ['198.51.100.3', 401],
+    ];
+    for (const [forwardedFor, status] of cases) assert.equal((await from(forwardedFor)).status, status, forwardedFor);
+  } finally {
+    await behind.stop();
+  }
+
+  await registerUser(svc, 'anna');
+  await svc.api('POST', '/test/config', { body: { loginMaxFailures: 2 } });
+  for (const forwardedFor of ['203.0.113.7', '198.51.100.2']) {
+    const res = await svc.api('POST', '/api/auth/login', { headers: { 'X-Forwarded-For': forwardedFor }, body: { identifier: 'anna', password: 'wrong' } });
+    assert.equal(res.status, 401);
+  }
+  assert.equal((await login('anna', PASSWORD)).status, 429, 'an untrusted sender cannot dodge its count');
+});
+
 test('a refresh token works once: refreshing rotates it and the old one is refused', async () => {
   const anna = await registerUser(svc, 'anna');
   const first = await svc.api('POST', '/api/auth/refresh', { body: { refreshToken: anna.refreshToken } });

@@ -40,6 +40,16 @@ test('a request is listed on both sides and accepting it makes friends with a di
   assert.deepEqual(dm.channels.map((c) => c.type), ['TEXT', 'VOICE']);
 });
 
+test('friends are listed by name, letter case folded in every alphabet, Cyrillic first', async () => {
+  const names = [['vera', 'Вера'], ['gleb', 'глеб'], ['dina', 'Анна'], ['egor', 'борис'], ['zoya', 'Zoya'], ['ivan', 'ivan']];
+  for (const [username, displayName] of names) {
+    const friend = await registerUser(svc, username);
+    await svc.api('PATCH', '/api/users/me', { token: friend.token, body: { displayName } });
+    await befriend(svc, anna, friend);
+  }
+  assert.deepEqual((await friendsOf(anna)).map((u) => u.displayName), ['Анна', 'борис', 'Вера', 'глеб', 'ivan', 'Zoya']);
+});
+
 test('asking someone who already asked you answers AUTO_ACCEPTED', async () => {
   await ask(anna, 'boris');
   assert.deepEqual((await ask(boris, 'anna')).body, { status: 'AUTO_ACCEPTED' });

@@ -121,6 +121,9 @@ test(`${storeName}: writes racing each other end as if one had come after the ot
     assert.deepEqual(outcomes(joins), ['INVITE_MAX_USES_REACHED', 'OK'], 'the last use of an invite');
     assert.equal((await a.spaces.getSpace(space.id)).members.length, 2);
 
+    const renames = await Promise.allSettled(nodes.map((s, i) => s.users.changeUsername(anna.id, `anna${n}.${i}`, { cooldownMs: 60_000 })));
+    assert.deepEqual(outcomes(renames), ['OK', 'USERNAME_CHANGE_COOLDOWN'], 'two renames inside one cooldown');
+
     const token = await a.refreshTokens.issue(anna.id);
     const rotations = (await race((s) => s.refreshTokens.rotate(token))).map((r) => r.value);
     assert.equal(rotations.filter(Boolean).length, 1, 'one refresh token used twice at once');

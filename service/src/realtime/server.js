@@ -50,12 +50,12 @@ function attachRealtime(httpServer, ctx) {
     socket.join(userRoom(userId));
     const handlers = orderedHandlers(socket);
     queues.add(handlers);
-    registerMessaging(socket, ctx, handlers.on);
-    voiceFlow.register(socket, handlers.on);
     handlers.on('disconnect', async () => {
       queues.delete(handlers);
       if (await hub.presence.remove(userId, socket.id)) await hub.announcePresence(userId, 'OFFLINE');
     });
+    registerMessaging(socket, ctx, handlers.on);
+    voiceFlow.register(socket, handlers.on);
 
     handlers.run('connection', async () => {
       if (await hub.presence.add(userId, socket.id)) await hub.announcePresence(userId, 'ONLINE');

@@ -10,4 +10,5 @@ if [ -x bench/run-realtime.sh ]; then
   bench/run-realtime.sh
 fi
 bench/run-conversation.sh
+bench/run-load.sh
 NODE_PATH=/usr/share/nodejs node bench/conversation/soak.js

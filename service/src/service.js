@@ -51,9 +51,8 @@ async function createService(config) {
 
   // The sockets go first, while the store and the cluster can still record their disconnects.
   async function close() {
-    await realtime.releaseSockets();
+    await realtime.close();
     await live.nodes?.leave();
-    await new Promise((resolve) => realtime.io.close(() => resolve()));
     await live.close();
     await store.close();
   }

@@ -94,3 +94,16 @@ test('a resend with the same clientTempId after a restart answers the stored cop
     await second.stop();
   }
 });
+
+test('an orderly stop ends the links as a network failure would, so that the clients reconnect by themselves', async () => {
+  const svc = await startService();
+  try {
+    const anna = await registerUser(svc, 'anna');
+    const socket = await connect(svc.base, anna.token);
+    const reason = new Promise((resolve) => socket.once('disconnect', resolve));
+    await svc.stop();
+    assert.equal(await reason, 'transport close', 'not the DISCONNECT packet, after which a client stays away');
+  } finally {
+    await svc.stop();
+  }
+});

@@ -78,10 +78,12 @@ function attachRealtime(httpServer, ctx) {
   return {
     io,
     startHeartbeat: () => live.nodes?.start(afterNodeLoss),
-    // Lets this node's sockets go, and waits until their disconnects have been handled.
-    async releaseSockets() {
+    // Stops the Socket.IO server. Its sockets end as in a network failure, without the DISCONNECT
+    // packet, so their clients reconnect (to another node, if there is one); this waits until their
+    // disconnects have been handled.
+    async close() {
       const pending = [...queues];
-      io.local.disconnectSockets(true);
+      await io.close();
       await Promise.all(pending.map((handlers) => handlers.idle()));
     },
   };

@@ -56,6 +56,7 @@ async function startPostgres({ durable = false } = {}) {
   const urlOf = (database) => `postgres://${USER}:${encodeURIComponent(password)}@127.0.0.1:${port}/${database}`;
   let databases = 0;
   return {
+    pid: server.pid,
     urlOf,
     // A new, empty database; its URL.
     async createDatabase(name = `tovik_${process.pid}_${++databases}`) {

@@ -28,6 +28,7 @@ async function startRedis() {
   const removeFolder = () => fs.rmSync(dir, { recursive: true, force: true });
   process.on('exit', removeFolder);
   return {
+    pid: server.pid,
     url: `redis://:${encodeURIComponent(password)}@127.0.0.1:${port}`,
     async stop() {
       await stopTied(server);

@@ -9,9 +9,9 @@ const MAIN = path.join(__dirname, '..', '..', 'src', 'main.js');
 
 // `dataDir`: the service keeps its data there and finds it again on the next start with the same
 // folder; without it, it starts empty. Which store holds the data is the run's choice (stores.js),
-// unless `store` gives the options for it.
-async function startService({ args = [], dataDir = null, store = null, testMode = true, env = {} } = {}) {
-  const argv = [MAIN, '--port', '0', ...(store ?? await storeArgs(dataDir))];
+// unless `store` gives the options for it. `nodeArgs` go to Node.js itself (a profiler's, say).
+async function startService({ args = [], dataDir = null, store = null, testMode = true, env = {}, nodeArgs = [] } = {}) {
+  const argv = [...nodeArgs, MAIN, '--port', '0', ...(store ?? await storeArgs(dataDir))];
   if (testMode) argv.push('--test-mode');
   argv.push(...args);
   const proc = spawn(process.execPath, argv, {

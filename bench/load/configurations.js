@@ -21,20 +21,20 @@ const CONFIGURATIONS = [
 async function startConfiguration(config, { nodeArgs = [] } = {}) {
   const stops = [];
   const servers = {};
-  let store;
+  const store = { args: [], env: {} };
   if (config.postgres) {
     servers.postgres = await startPostgres({ durable: true });
     stops.push(() => servers.postgres.stop());
-    store = ['--database', await servers.postgres.createDatabase()];
+    store.env.TOVIK_DATABASE = await servers.postgres.createDatabase();
     if (config.redis) {
       servers.redis = await startRedis();
       stops.push(() => servers.redis.stop());
-      store.push('--redis', servers.redis.url);
+      store.env.TOVIK_REDIS = servers.redis.url;
     }
   } else {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tovik-load-'));
     stops.push(async () => fs.rmSync(dir, { recursive: true, force: true }));
-    store = ['--data', dir];
+    store.args.push('--data', dir);
   }
   const nodes = [];
   for (let i = 0; i < config.nodes; i++) {

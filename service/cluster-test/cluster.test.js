@@ -23,7 +23,7 @@ let front; // the API through the balancer, as people reach it
 
 before(async () => {
   [postgres, redis] = await Promise.all([startPostgres(), startRedis()]);
-  const store = ['--database', await postgres.createDatabase(), '--redis', redis.url];
+  const store = { env: { TOVIK_DATABASE: await postgres.createDatabase(), TOVIK_REDIS: redis.url } };
   const args = ['--node-heartbeat', String(HEARTBEAT_MS), '--trust-proxy', '127.0.0.1', '--login-max-failures', '3'];
   nodes = await Promise.all([startService({ store, args }), startService({ store, args })]);
   nginx = await startNginx(nodes.map((node) => new URL(node.base).host));

@@ -23,6 +23,18 @@ function chownAll(dir, as) {
   for (const file of [dir, ...fs.readdirSync(dir).map((f) => path.join(dir, f))]) fs.chownSync(file, as.uid, as.gid);
 }
 
+// Creates the database `name` (letters, digits and underscores) through the server's "postgres"
+// database at `adminUrl`.
+async function createDatabase(adminUrl, name) {
+  const admin = new Client({ connectionString: adminUrl });
+  await admin.connect();
+  try {
+    await admin.query(`CREATE DATABASE ${name}`);
+  } finally {
+    await admin.end();
+  }
+}
+
 // `durable`: fsync as a real server does (the benchmarks); the suites run without it, since a
 // killed service node is what they test, never a lost machine.
 async function startPostgres({ durable = false } = {}) {
@@ -60,13 +72,7 @@ async function startPostgres({ durable = false } = {}) {
     urlOf,
     // A new, empty database; its URL.
     async createDatabase(name = `tovik_${process.pid}_${++databases}`) {
-      const admin = new Client({ connectionString: urlOf('postgres') });
-      await admin.connect();
-      try {
-        await admin.query(`CREATE DATABASE ${name}`);
-      } finally {
-        await admin.end();
-      }
+      await createDatabase(urlOf('postgres'), name);
       return urlOf(name);
     },
     async stop() {
@@ -78,4 +84,4 @@ async function startPostgres({ durable = false } = {}) {
   };
 }
 
-module.exports = { startPostgres };
+module.exports = { startPostgres, createDatabase };

@@ -3,21 +3,22 @@
 const { spawn } = require('node:child_process');
 const path = require('node:path');
 const readline = require('node:readline');
-const { storeArgs } = require('./stores');
+const { storeOptions } = require('./stores');
 
 const MAIN = path.join(__dirname, '..', '..', 'src', 'main.js');
 
 // `dataDir`: the service keeps its data there and finds it again on the next start with the same
 // folder; without it, it starts empty. Which store holds the data is the run's choice (stores.js),
-// unless `store` gives the options for it. `nodeArgs` go to Node.js itself (a profiler's, say).
+// unless `store` ({args, env}) says. `nodeArgs` go to Node.js itself (a profiler's, say).
 async function startService({ args = [], dataDir = null, store = null, testMode = true, env = {}, nodeArgs = [] } = {}) {
-  const argv = [...nodeArgs, MAIN, '--port', '0', ...(store ?? await storeArgs(dataDir))];
+  const storage = store ?? await storeOptions(dataDir);
+  const argv = [...nodeArgs, MAIN, '--port', '0', ...(storage.args ?? [])];
   if (testMode) argv.push('--test-mode');
   argv.push(...args);
   const proc = spawn(process.execPath, argv, {
     cwd: path.join(__dirname, '..', '..', '..'),
     // Passwords hashed at a low cost keep the suites fast; the default is for real use.
-    env: { ...process.env, TOVIK_SCRYPT_COST: '12', ...env },
+    env: { ...process.env, TOVIK_SCRYPT_COST: '12', ...storage.env, ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stderr = '';

@@ -1,6 +1,6 @@
 'use strict';
-// One step of load: every user sends in turn, round the three channels, so that `rate` messages
-// a second go out in all, for `seconds`; every delivery of "message:new" to a member other than
+// One step of load: every user sends in turn, each round to the next of their three channels, so
+// that `rate` messages a second go out in all, for `seconds`; every delivery of "message:new" to a member other than
 // the author is timed from the moment the author sent it (all links live in this process, so one
 // clock serves).
 const { performance } = require('node:perf_hooks');
@@ -40,7 +40,8 @@ async function runStep(users, { rate, seconds, graceMs = 5000 }) {
     const due = Math.min(total, Math.floor(((performance.now() - start) / 1000) * rate) + 1);
     for (; seq < due; seq++) {
       const user = users[seq % users.length];
-      const channel = user.channels[Math.floor(seq / users.length) % user.channels.length];
+      // Each round every user sends once, a third of them to each kind of channel.
+      const channel = user.channels[(Math.floor(seq / users.length) + seq) % user.channels.length];
       expected += channel.audience;
       sentAt[seq] = performance.now();
       user.socket.emit('message:send', { channelId: channel.id, content: `load ${seq}`, clientTempId: `load-${step}-${seq}` },

@@ -31,7 +31,6 @@ function createClusterPresence(redis, { prefix, nodeId }) {
     },
     // True when this socket was the user's last.
     remove: (userId, socketId) => forget(nodeId, userId, socketId),
-    isOnline: async (userId) => (await redis.exists(userKey(userId))) === 1,
     async onlineAmong(userIds) {
       const flags = await Promise.all(userIds.map((id) => redis.exists(userKey(id))));
       return userIds.filter((_, i) => flags[i] === 1);

@@ -48,7 +48,6 @@ function createClusterVoiceRooms(redis, { prefix, nodeId }) {
   }
 
   return {
-    seatOf: async (userId) => seatRecord(await redis.get(seatKey(userId))) ?? undefined,
     occupantsOf: (channelId) => redis.zRange(roomKey(channelId), 0, -1),
     // Seats the user in the channel, held by this socket on this node, leaving any other
     // channel; the seat the user had before, if any.

@@ -21,7 +21,6 @@ function createPresence() {
       if (set.size === 0) sockets.delete(userId);
       return set.size === 0;
     },
-    isOnline: async (userId) => sockets.has(userId),
     onlineAmong: async (userIds) => userIds.filter((id) => sockets.has(id)),
     socketCount: async (userId) => sockets.get(userId)?.size ?? 0,
     async clear() { sockets.clear(); },

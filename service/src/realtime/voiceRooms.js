@@ -14,7 +14,6 @@ function createVoiceRooms() {
   }
 
   return {
-    seatOf: async (userId) => seats.get(userId),
     occupantsOf: async (channelId) => occupants.get(channelId) ?? [],
     // Seats the user in the channel, held by this socket, leaving any other channel; the seat
     // the user had before, if any.

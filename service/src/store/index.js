@@ -35,7 +35,6 @@ async function openStore(config) {
   }
   const spaces = createSpaceStore(db);
   return {
-    dialect: db.dialect,
     users: createUserStore(db),
     refreshTokens: createRefreshTokenStore(db, { ttlSeconds: config.refreshTtlSeconds }),
     spaces,

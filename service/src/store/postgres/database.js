@@ -102,7 +102,6 @@ function openPostgres({ url, poolSize = 10 }) {
   }
 
   return {
-    dialect: 'postgres',
     types: TYPES,
     ...over(pool),
     transaction,

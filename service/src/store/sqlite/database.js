@@ -68,7 +68,6 @@ function openSqlite({ dataDir, memory }) {
   }
 
   return {
-    dialect: 'sqlite',
     types: TYPES,
     get: waiting('get'),
     all: waiting('all'),

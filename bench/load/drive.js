@@ -62,7 +62,8 @@ async function runStep(users, { rate, seconds, graceMs = 5000 }) {
     deliveredPerSecond: latencies.length / ((Math.max(lastDelivery, sendEnd) - start) / 1000),
     p50: percentile(latencies, 50),
     p99: percentile(latencies, 99),
-    lost: expected - latencies.length,
+    // Not delivered within the grace after the step: late past measuring (or lost).
+    late: expected - latencies.length,
     refused,
     clientLoad: busy.utilization,
   };

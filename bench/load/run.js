@@ -4,12 +4,12 @@
 // in turn at a total rate that doubles each step (from BENCH_LOAD_START, default 50 messages a
 // second, for BENCH_LOAD_SECONDS each, default 5) until the 99th percentile of delivery latency
 // passes BENCH_LOAD_LIMIT_MS (default 100). For each configuration (configurations.js) it prints
-// the messages delivered per second, the 50th and 99th percentile latency, what was lost or
-// refused, the CPU of the nodes, of PostgreSQL and of Redis, and this process's own load (the
-// clients share the machine's cores with the nodes); then it runs the saturating rate once more,
-// on fresh nodes under V8's sampling profiler (node --cpu-prof, which covers a node's whole run:
-// its start and the world's making too, though the step's load is most of it), and prints where
-// their time went.
+// the messages delivered per second, the 50th and 99th percentile latency, the deliveries still
+// missing 5 s after the step ("late") and the sends refused, the CPU of the nodes, of PostgreSQL
+// and of Redis, and this process's own load (the clients share the machine's cores with the
+// nodes); then it runs the saturating rate once more, on fresh nodes under V8's sampling
+// profiler (node --cpu-prof, which covers a node's whole run: its start and the world's making
+// too, though the step's load is most of it), and prints where their time went.
 //   node bench/load/run.js
 const fs = require('node:fs');
 const os = require('node:os');
@@ -26,6 +26,7 @@ const SECONDS = Number(process.env.BENCH_LOAD_SECONDS || 5);
 const START = Number(process.env.BENCH_LOAD_START || 50);
 const LIMIT_MS = Number(process.env.BENCH_LOAD_LIMIT_MS || 100);
 const MAX_RATE = 25600;
+const GRACE_MS = 5000;
 
 async function world(running) {
   const users = await buildWorld(running.nodes[0].base, USERS);
@@ -74,7 +75,7 @@ const cell = (value, width, digits = 0) => (Number.isFinite(value) ? value.toFix
 
 function printRow(r, cpu) {
   console.log(`  ${cell(r.rate, 6)} ${cell(r.sentPerSecond, 7)} ${cell(r.deliveredPerSecond, 10)} ${cell(r.p50, 7, 1)} ${cell(r.p99, 7, 1)}`
-    + ` ${cell(r.lost, 6)} ${cell(r.refused, 5)}   ${cpu.nodes.map((c) => cell(c, 4)).join(' ').padStart(9)} ${cell(cpu.postgres, 6)} ${cell(cpu.redis, 6)} ${cell(r.clientLoad * 100, 7)}`);
+    + ` ${cell(r.late, 6)} ${cell(r.refused, 5)}   ${cpu.nodes.map((c) => cell(c, 4)).join(' ').padStart(9)} ${cell(cpu.postgres, 6)} ${cell(cpu.redis, 6)} ${cell(r.clientLoad * 100, 7)}`);
 }
 
 async function measure(config) {
@@ -82,21 +83,21 @@ async function measure(config) {
   const users = await world(running);
   const pids = [...running.nodes.map((n) => n.proc.pid), running.servers.postgres?.pid, running.servers.redis?.pid];
   console.log(`\n${config.name} (${USERS} users, ${SECONDS} s a step)`);
-  console.log('    rate   sent/s delivered/s  p50 ms  p99 ms   lost  ref.   node CPU %   PG %  Redis % client %');
+  console.log('    rate   sent/s delivered/s  p50 ms  p99 ms   late  ref.   node CPU %   PG %  Redis % client %');
   let saturated = null;
   try {
     // Untimed, so that the first step does not pay for the nodes' warming up.
     await runStep(users, { rate: START, seconds: 2 });
     for (let rate = START; rate <= MAX_RATE && !saturated; rate *= 2) {
       const meter = cpuMeter(pids.filter(Boolean));
-      const result = await runStep(users, { rate, seconds: SECONDS });
+      const result = await runStep(users, { rate, seconds: SECONDS, graceMs: GRACE_MS });
       const cpu = meter();
       printRow(result, {
         nodes: cpu.slice(0, running.nodes.length),
         postgres: running.servers.postgres ? cpu[running.nodes.length] : NaN,
         redis: running.servers.redis ? cpu[cpu.length - 1] : NaN,
       });
-      if (result.p99 > LIMIT_MS || result.lost > 0) saturated = result;
+      if (result.p99 > LIMIT_MS || result.late > 0) saturated = result;
     }
   } finally {
     closeWorld(users);
@@ -124,7 +125,7 @@ async function profileAt(config, rate) {
 (async () => {
   const saturation = [];
   for (const config of CONFIGURATIONS) saturation.push([config, await measure(config)]);
-  console.log(`\nSaturation (the first rate whose 99th percentile passed ${LIMIT_MS} ms, or that lost a delivery):`);
+  console.log(`\nSaturation (the first rate whose 99th percentile passed ${LIMIT_MS} ms, or with deliveries still missing ${GRACE_MS / 1000} s after it):`);
   for (const [config, step] of saturation) {
     console.log(`  ${config.name.padEnd(32)} ${step ? `${step.rate} messages/s (${step.deliveredPerSecond.toFixed(0)} deliveries/s, p99 ${step.p99.toFixed(0)} ms)` : `not reached up to ${MAX_RATE} messages/s`}`);
   }

@@ -21,16 +21,6 @@ namespace tovik {
 
 namespace {
 
-template<class T, class Apply>
-RealtimeHandler::Handle decoded(Apply apply)
-{
-    return [apply](const nlohmann::json& payload) {
-        ApiResult<T> value = decode<T>(payload);
-        if (value.ok())
-            apply(value.value());
-    };
-}
-
 // The friend whose direct-message conversation the channel is; none for a group space's channel.
 std::optional<PublicUser> peerOf(const std::string& channelId)
 {

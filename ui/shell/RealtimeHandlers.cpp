@@ -17,17 +17,6 @@ namespace tovik {
 
 namespace {
 
-// Payloads that do not have the record's shape change nothing.
-template<class T, class Apply>
-RealtimeHandler::Handle decoded(Apply apply)
-{
-    return [apply](const nlohmann::json& payload) {
-        ApiResult<T> value = decode<T>(payload);
-        if (value.ok())
-            apply(value.value());
-    };
-}
-
 // Fetches friends, requests and spaces afresh; a failed reload leaves the lists as they were.
 void reloadSocial(const nlohmann::json&)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/ApiClient.h"
+
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,6 +16,18 @@ struct RealtimeHandler {
     std::string event;
     Handle handle;
 };
+
+// A handler for payloads of record type T: one that does not have the record's shape changes
+// nothing.
+template<class T, class Apply>
+RealtimeHandler::Handle decoded(Apply apply)
+{
+    return [apply](const nlohmann::json& payload) {
+        ApiResult<T> value = decode<T>(payload);
+        if (value.ok())
+            apply(value.value());
+    };
+}
 
 // The handlers registered on each new link, in the order they are registered: "connect" (re-join
 // the open channel), "connect" (send what waits in the outbox), "message:new", "message:updated",

@@ -33,10 +33,8 @@ RootShell::RootShell(const dom::Node& parent, SessionStore& session, Preferences
     , m_options(std::move(options))
 {
     // The user's own record, edited on another computer, shows here too.
-    m_options.wiring.handlers.push_back({ events::userUpdated, [this](const nlohmann::json& payload) {
-        if (ApiResult<PublicUser> record = decode<PublicUser>(payload); record.ok())
-            m_session.applyPublicRecord(record.value());
-    } });
+    m_options.wiring.handlers.push_back({ events::userUpdated,
+        decoded<PublicUser>([this](const PublicUser& record) { m_session.applyPublicRecord(record); }) });
     // The user's own outbox and drafts, from an earlier period of theirs; gone at their sign-out.
     m_options.wiring.atStart.push_back([this] {
         if (const std::optional<User>& user = m_session.user.peek())

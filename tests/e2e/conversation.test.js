@@ -9,11 +9,13 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const {
-  SCREENSHOTS, startService, startStaticServer, openBrowser, recordApiRequests, screenshot, serviceControl, freshUser, apiAs,
+  SCREENSHOTS, startService, startStaticServer, openBrowser, recordApiRequests, screenshot, serviceControl, apiAs,
 } = require('./harness');
 const { openApp, expectMainLayout, login } = require('./signInPage');
+const {
+  TIMEOUT, account, makeFriends, conversation, openConversationWith, send, listedTexts, waitUntil,
+} = require('./people');
 
-const TIMEOUT = 15000;
 // A failed send shows once its acknowledgement limit (10 s) has run out.
 const ACK_LIMIT = 10000;
 
@@ -22,14 +24,6 @@ let service;
 let files;
 let anna;
 let boris;
-
-// Registers a user with this display name; the page is opened and signed in later.
-async function account(prefix, displayName) {
-  const user = freshUser(prefix);
-  const auth = await apiAs(null, 'POST', '/auth/register', user);
-  await apiAs(auth.accessToken, 'PATCH', '/users/me', { displayName });
-  return { ...user, id: auth.user.id, token: auth.accessToken, displayName };
-}
 
 // One person: a browser of their own, signed in, with every message:send frame counted.
 async function person(user, options) {
@@ -45,34 +39,6 @@ async function person(user, options) {
   return { ...user, browser, page, sends };
 }
 
-function conversation(page) {
-  return {
-    field: page.getByPlaceholder('Написать сообщение...', { exact: true }),
-    subtitle: page.locator('.header-subtitle'),
-    bubbles: page.locator('.message-row'),
-    bubble: (text) => page.locator('.message-row', { has: page.locator('.message-text', { hasText: text }) }),
-    stickerButton: page.getByTitle('Стикеры', { exact: true }),
-    picker: page.locator('.sticker-picker'),
-  };
-}
-
-// Opens the direct-message conversation with `friend` from the sidebar.
-async function openConversationWith(page, friend) {
-  await page.locator('.friend-row', { hasText: friend.displayName }).click();
-  await page.locator('.header-name', { hasText: friend.displayName }).waitFor({ timeout: TIMEOUT });
-}
-
-async function send(page, text) {
-  const { field } = conversation(page);
-  await field.fill(text);
-  await field.press('Enter');
-}
-
-// The texts of the listed messages, top to bottom.
-function listedTexts(page) {
-  return page.locator('.message-text').allTextContents();
-}
-
 // Sends `text` once and waits until the service has confirmed it: a message typed while its page's
 // link is away waits in the outbox and goes out by itself once the link is back. It never fails.
 async function sendUntilConfirmed(page, view, text) {
@@ -81,15 +47,6 @@ async function sendUntilConfirmed(page, view, text) {
   await bubble.locator('.message-body:not(.is-sending):not(.is-waiting)').waitFor({ timeout: 90000 });
   assert.equal(await bubble.locator('.is-failed').count(), 0, `"${text}" was not refused`);
   assert.equal(await view.bubbles.filter({ hasText: text }).count(), 1, `"${text}" listed once`);
-}
-
-async function waitUntil(condition, what, timeout = TIMEOUT) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    if (await condition()) return;
-    if (Date.now() > end) throw new Error(`timed out waiting until ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
 }
 
 function pageProblems(who) {
@@ -103,9 +60,7 @@ before(async () => {
   files = await startStaticServer();
   const a = await account('anna', 'Анна');
   const b = await account('boris', 'Борис');
-  // Two requests in opposite directions make the friendship at once.
-  await apiAs(a.token, 'POST', '/friends/requests', { username: b.username });
-  await apiAs(b.token, 'POST', '/friends/requests', { username: a.username });
+  await makeFriends(a, b);
   anna = await person(a);
   boris = await person(b);
   await openConversationWith(anna.page, boris);

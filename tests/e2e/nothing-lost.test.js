@@ -12,11 +12,13 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const {
-  SERVICE_ORIGIN, startService, startStaticServer, openBrowser, screenshot, serviceControl, freshUser, apiAs, signOut,
+  SERVICE_ORIGIN, startService, startStaticServer, openBrowser, screenshot, serviceControl, apiAs, signOut,
 } = require('./harness');
 const { openApp, expectMainLayout, login } = require('./signInPage');
+const {
+  TIMEOUT, account, makeFriends, conversation, openConversationWith, send, listedTexts, waitUntil,
+} = require('./people');
 
-const TIMEOUT = 15000;
 // How long the program waits for an acknowledgement before the message counts as waiting.
 const ACK_LIMIT = 10000;
 // The strip shows once the link has been away this long.
@@ -31,13 +33,6 @@ let anna;
 let boris;
 let dmChannel;
 const profiles = [];
-
-async function account(prefix, displayName) {
-  const user = freshUser(prefix);
-  const auth = await apiAs(null, 'POST', '/auth/register', user);
-  await apiAs(auth.accessToken, 'PATCH', '/users/me', { displayName });
-  return { ...user, id: auth.user.id, token: auth.accessToken, displayName };
-}
 
 // One person's program: a browser on a profile of its own, which outlives closing it. Every
 // message:send frame and every history read is written down.
@@ -74,43 +69,9 @@ async function closeProgram(who) {
   who.browser = null;
 }
 
-function view(page) {
-  return {
-    field: page.getByPlaceholder('Написать сообщение...', { exact: true }),
-    subtitle: page.locator('.header-subtitle'),
-    bubbles: page.locator('.message-row'),
-    bubble: (text) => page.locator('.message-row', { has: page.locator('.message-text', { hasText: text }) }),
-    strip: page.locator('.connection-strip[role="status"]'),
-  };
-}
-
-async function openConversationWith(page, friend) {
-  await page.locator('.friend-row', { hasText: friend.displayName }).click();
-  await page.locator('.header-name', { hasText: friend.displayName }).waitFor({ timeout: TIMEOUT });
-}
-
-async function send(page, text) {
-  const { field } = view(page);
-  await field.fill(text);
-  await field.press('Enter');
-}
-
-function listedTexts(page) {
-  return page.locator('.message-text').allTextContents();
-}
-
-async function waitUntil(condition, what, timeout = TIMEOUT) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    if (await condition()) return;
-    if (Date.now() > end) throw new Error(`timed out waiting until ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
 // Confirmed: neither sending nor waiting nor refused.
 function confirmed(page, text) {
-  return view(page).bubble(text).locator('.message-body:not(.is-sending):not(.is-waiting):not(.is-failed)');
+  return conversation(page).bubble(text).locator('.message-body:not(.is-sending):not(.is-waiting):not(.is-failed)');
 }
 
 // The conversation's stored history, as the service holds it.
@@ -140,8 +101,7 @@ before(async () => {
   files = await startStaticServer();
   anna = await account('anna', 'Анна');
   boris = await account('boris', 'Борис');
-  await apiAs(anna.token, 'POST', '/friends/requests', { username: boris.username });
-  await apiAs(boris.token, 'POST', '/friends/requests', { username: anna.username });
+  await makeFriends(anna, boris);
   const spaces = await apiAs(anna.token, 'GET', '/spaces');
   dmChannel = spaces.find((s) => s.isDm).channels.find((c) => c.type === 'TEXT').id;
   // A group space of anna's own, so that she has another conversation to switch to.
@@ -164,8 +124,8 @@ after(async () => {
 
 describe('nothing lost', () => {
   it('catches up what was written while the link was away: after a service restart, and after a socket closed without one', async () => {
-    const b = view(boris.page);
-    await view(anna.page).subtitle.filter({ hasText: 'Online' }).waitFor({ timeout: TIMEOUT });
+    const b = conversation(boris.page);
+    await conversation(anna.page).subtitle.filter({ hasText: 'Online' }).waitFor({ timeout: TIMEOUT });
     await b.subtitle.filter({ hasText: 'Online' }).waitFor({ timeout: TIMEOUT });
     // Something to read on from.
     await send(anna.page, 'Начнём');
@@ -203,7 +163,7 @@ describe('nothing lost', () => {
   });
 
   it('shows the strip while the service is down, with presence unknown rather than online, and says when it is back', async () => {
-    const a = view(anna.page);
+    const a = conversation(anna.page);
     await a.subtitle.filter({ hasText: 'Online' }).waitFor({ timeout: TIMEOUT });
     const online = await ownDot(anna.page);
     assert.notEqual(online, '');
@@ -233,7 +193,7 @@ describe('nothing lost', () => {
   });
 
   it('keeps what is typed while the service is down waiting, and sends it in order once it is back, none doubled', async () => {
-    const a = view(anna.page);
+    const a = conversation(anna.page);
     const texts = ['Пока сервер лежит: раз', 'Пока сервер лежит: два', 'Пока сервер лежит: три'];
     await service.stop();
     const sendsBefore = anna.sends.length;
@@ -253,7 +213,7 @@ describe('nothing lost', () => {
 
     service = await startService(['--data', dataDir]);
     for (const text of texts) await confirmed(anna.page, text).waitFor({ timeout: 60000 });
-    await view(boris.page).bubble(texts.at(-1)).waitFor({ timeout: TIMEOUT });
+    await conversation(boris.page).bubble(texts.at(-1)).waitFor({ timeout: TIMEOUT });
     assertOnceInOrder(await listedTexts(anna.page), texts, 'on anna\'s side');
     assertOnceInOrder(await listedTexts(boris.page), texts, 'on boris\'s side');
     assertOnceInOrder(await storedTexts(), texts, 'in the stored history');
@@ -264,7 +224,7 @@ describe('nothing lost', () => {
     const texts = ['Написано без связи: первое', 'Написано без связи: второе'];
     await service.stop();
     for (const text of texts) await send(anna.page, text);
-    for (const text of texts) await view(anna.page).bubble(text).locator('.message-body.is-waiting').waitFor({ timeout: TIMEOUT });
+    for (const text of texts) await conversation(anna.page).bubble(text).locator('.message-body.is-waiting').waitFor({ timeout: TIMEOUT });
     await closeProgram(anna);
 
     // Started again while the service is still down: it keeps trying to sign in by itself.
@@ -274,7 +234,7 @@ describe('nothing lost', () => {
     assert.equal(anna.sends.length, 0);
     service = await startService(['--data', dataDir]);
     await expectMainLayout(anna.page);
-    await view(boris.page).bubble(texts.at(-1)).waitFor({ timeout: 60000 });
+    await conversation(boris.page).bubble(texts.at(-1)).waitFor({ timeout: 60000 });
     assertOnceInOrder(await listedTexts(boris.page), texts, 'on boris\'s side');
     await openConversationWith(anna.page, boris);
     for (const text of texts) await confirmed(anna.page, text).waitFor({ timeout: TIMEOUT });
@@ -283,25 +243,25 @@ describe('nothing lost', () => {
   });
 
   it('resends a message whose acknowledgement was dropped under the same clientTempId, stored once', async () => {
-    const a = view(anna.page);
+    const a = conversation(anna.page);
     const text = 'Ответ на это потеряется';
     await serviceControl('/next-ack', { userId: anna.id, mode: 'drop' });
     const sendsBefore = anna.sends.length;
     await send(anna.page, text);
     await a.bubble(text).locator('.message-body.is-sending').waitFor({ timeout: TIMEOUT });
-    await view(boris.page).bubble(text).waitFor({ timeout: TIMEOUT });
+    await conversation(boris.page).bubble(text).waitFor({ timeout: TIMEOUT });
     // No answer within the wait: it waits, goes again by itself, and the service's stored copy answers.
     await confirmed(anna.page, text).waitFor({ timeout: ACK_LIMIT + TIMEOUT });
     const sent = anna.sends.slice(sendsBefore).filter((p) => p.content === text);
     assert.equal(sent.length, 2, 'the first send and one resend');
     assert.equal(sent[1].clientTempId, sent[0].clientTempId);
     assert.equal(await a.bubbles.filter({ hasText: text }).count(), 1);
-    assert.equal(await view(boris.page).bubbles.filter({ hasText: text }).count(), 1);
+    assert.equal(await conversation(boris.page).bubbles.filter({ hasText: text }).count(), 1);
     assertOnceInOrder(await storedTexts(), [text], 'in the stored history');
   });
 
   it('stores what was sent while the service hung past the acknowledgement wait once, shown confirmed on both sides and never failed', async () => {
-    const a = view(anna.page);
+    const a = conversation(anna.page);
     const texts = ['Сервер завис: первое', 'Сервер завис: второе'];
     service.pause();
     try {
@@ -326,7 +286,7 @@ describe('nothing lost', () => {
   });
 
   it('keeps a draft per conversation across a switch and a restart of the program, and drops it at sign-out', async () => {
-    const a = view(anna.page);
+    const a = conversation(anna.page);
     const draft = 'Недописанное Борису';
     await a.field.fill(draft);
     // Another conversation has its own (empty) draft; back, this one is there again.
@@ -343,7 +303,7 @@ describe('nothing lost', () => {
     await startProgram(anna, { signIn: false });
     await expectMainLayout(anna.page);
     await openConversationWith(anna.page, boris);
-    assert.equal(await view(anna.page).field.inputValue(), draft);
+    assert.equal(await conversation(anna.page).field.inputValue(), draft);
 
     // Signed out, and boris signs in at the same computer: nothing of anna's is kept.
     await signOut(anna.page);
@@ -352,11 +312,11 @@ describe('nothing lost', () => {
     await login(anna.page, boris.username, boris.password);
     await expectMainLayout(anna.page);
     await openConversationWith(anna.page, anna);
-    assert.equal(await view(anna.page).field.inputValue(), '');
+    assert.equal(await conversation(anna.page).field.inputValue(), '');
     await signOut(anna.page);
     await login(anna.page, anna.username, anna.password);
     await expectMainLayout(anna.page);
     await openConversationWith(anna.page, boris);
-    assert.equal(await view(anna.page).field.inputValue(), '', 'gone after her sign-out');
+    assert.equal(await conversation(anna.page).field.inputValue(), '', 'gone after her sign-out');
   });
 });

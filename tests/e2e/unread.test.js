@@ -7,22 +7,15 @@
 
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
-const { startWorld, screenshot, freshUser, apiAs } = require('./harness');
+const { startWorld, apiAs } = require('./harness');
 const { openApp, expectMainLayout, login } = require('./signInPage');
+const { TIMEOUT, account, makeFriends, sendAll, waitUntil, inBothThemes } = require('./people');
 
-const TIMEOUT = 15000;
 
 let world;
 let anna;
 let annaElsewhere;
 let boris;
-
-async function account(prefix, displayName) {
-  const user = freshUser(prefix);
-  const auth = await apiAs(null, 'POST', '/auth/register', user);
-  await apiAs(auth.accessToken, 'PATCH', '/users/me', { displayName });
-  return { ...user, id: auth.user.id, token: auth.accessToken, displayName };
-}
 
 // A program of `user`: a browser of its own, signed in.
 async function program(user) {
@@ -33,46 +26,11 @@ async function program(user) {
   return { ...user, browser, page: browser.page };
 }
 
-async function waitUntil(condition, what, timeout = TIMEOUT) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    if (await condition()) return;
-    if (Date.now() > end) throw new Error(`timed out waiting until ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
 const friendRow = (page, name) => page.locator('.friend-row', { hasText: name });
 const channelRow = (page, name) => page.locator('.channel-row', { hasText: name });
 // The unread pill of a row, or null while there is none (read at once: the pill may go meanwhile).
 function pill(row) {
   return row.evaluate((el) => el.querySelector('.unread-pill')?.textContent ?? null);
-}
-
-async function sendAll(page, texts) {
-  const field = page.getByPlaceholder('Написать сообщение...', { exact: true });
-  for (const text of texts) {
-    await field.fill(text);
-    await field.press('Enter');
-    await page.locator('.message-row', { has: page.locator('.message-text', { hasText: text }) })
-      .locator('.message-body:not(.is-sending)').waitFor({ timeout: TIMEOUT });
-  }
-}
-
-async function chooseTheme(page, theme) {
-  await page.getByTitle('Профиль', { exact: true }).click();
-  const dialog = page.getByRole('dialog', { name: 'Настройки' });
-  await dialog.getByRole('button', { name: 'Внешний вид', exact: true }).click();
-  await dialog.getByRole('button', { name: theme === 'dark' ? 'Тёмная' : 'Светлая' }).click();
-  await dialog.getByRole('button', { name: 'Закрыть', exact: true }).click();
-  await dialog.waitFor({ state: 'detached' });
-}
-
-async function inBothThemes(page, name) {
-  for (const theme of ['light', 'dark']) {
-    await chooseTheme(page, theme);
-    await screenshot(page, `${name}-${theme}`);
-  }
 }
 
 function pageProblems(who) {
@@ -83,8 +41,7 @@ before(async () => {
   world = await startWorld();
   const a = await account('anna', 'Анна');
   const b = await account('boris', 'Борис');
-  await apiAs(a.token, 'POST', '/friends/requests', { username: b.username });
-  await apiAs(b.token, 'POST', '/friends/requests', { username: a.username });
+  await makeFriends(a, b);
   const club = await apiAs(a.token, 'POST', '/spaces', { name: 'Клуб' });
   await apiAs(a.token, 'POST', `/spaces/${club.id}/channels`, { name: 'новости', type: 'TEXT' });
   const { code } = await apiAs(a.token, 'POST', `/spaces/${club.id}/invites`, {});

@@ -47,8 +47,8 @@ async function startProgram(program, args, wantedUrl, extraEnv = {}) {
 
 const isTovikPage = (url) => url.startsWith('http://tovik.localhost');
 
-// Signs in through the program's own form and opens the conversation with `friend`.
-async function signInAndOpen(page, who, friend) {
+// Signs in through the program's own form and waits for `friend` in the friend list.
+async function signIn(page, who, friend) {
   await waitFor('the sign-in form', () => page.evaluate(() => !!document.querySelector('input[type=password]')), 60000);
   await page.evaluate(({ username, password }) => {
     const set = (input, value) => {
@@ -61,8 +61,17 @@ async function signInAndOpen(page, who, friend) {
   }, who);
   await waitFor('the friend list', () => page.evaluate((name) => [...document.querySelectorAll('.friend-row')]
     .some((row) => row.textContent.includes(name)), friend.displayName), 60000);
+}
+
+// Opens the conversation with `friend` from the friend list.
+async function openConversation(page, friend) {
   await page.evaluate((name) => [...document.querySelectorAll('.friend-row')].find((row) => row.textContent.includes(name)).click(), friend.displayName);
   await waitFor('the conversation', () => page.evaluate(() => document.querySelectorAll('.message-row').length > 0), 60000);
 }
 
-module.exports = { registerFriends, startProgram, isTovikPage, signInAndOpen };
+async function signInAndOpen(page, who, friend) {
+  await signIn(page, who, friend);
+  await openConversation(page, friend);
+}
+
+module.exports = { registerFriends, startProgram, isTovikPage, signIn, openConversation, signInAndOpen };

@@ -1,5 +1,9 @@
 // The floor for start-up: the least a Qt WebEngine window needs to paint a static page. With
 // --text-field the page holds a focused text field instead: the floor for CPU use while idle.
+// It composes its frames the way the program does (the software scene renderer where OpenGL is
+// only a rasteriser on the processor), so that both pay the same for each frame they show.
+#include "platform/SceneRenderer.h"
+
 #include <QApplication>
 #include <QWebEngineView>
 
@@ -7,6 +11,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    tovik::platform::chooseSceneRenderer();
     QWebEngineView view;
     view.resize(1180, 760);
     view.setWindowTitle(QStringLiteral("Floor"));

@@ -13,7 +13,8 @@
 // removal of the decline notice, taken as the document changes.
 //
 // recordedTones: wraps AudioContext so the test can read every oscillator the page started
-// (window.tovikTones: { frequency, start, stop, gain: [[method, value, time], ...] }).
+// (window.tovikTones: { frequency, start, stop, gain: [[method, value, time], ...] }) and every
+// context it made (window.tovikAudioContexts).
 
 function scriptedMediaRooms() {
   const script = { holdConnect: false, refuseMicrophone: false, remotes: [] };
@@ -70,8 +71,15 @@ function scriptedMediaRooms() {
 function recordedTones() {
   const tones = [];
   window.tovikTones = tones;
+  const contexts = [];
+  window.tovikAudioContexts = contexts;
   const Original = window.AudioContext;
   window.AudioContext = class extends Original {
+    constructor(...options) {
+      super(...options);
+      contexts.push(this);
+    }
+
     createGain() {
       const gainNode = super.createGain();
       const steps = [];

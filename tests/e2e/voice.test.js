@@ -148,6 +148,7 @@ describe('calls', () => {
         assert.deepEqual(tones[0].gain.map(([method, value]) => [method, value]), [
           ['setValueAtTime', 0], ['linearRampToValueAtTime', 0.18], ['setValueAtTime', 0.18], ['linearRampToValueAtTime', 0]]);
         assert.deepEqual(tones[0].gain.map(([, , time]) => Math.round((time - s) * 1000)), [0, 40, 300, 380]);
+        await page.waitForFunction(() => window.tovikAudioContexts[0]?.state === 'running', null, { timeout: TIMEOUT });
         await bothThemes(page, 'call-card');
 
         // Declined: the card goes, the tone stops repeating and boris hears of it.
@@ -158,6 +159,9 @@ describe('calls', () => {
         const afterDecline = await page.evaluate(() => window.tovikTones.length);
         await page.waitForTimeout(2600);
         assert.equal(await page.evaluate(() => window.tovikTones.length), afterDecline, 'no burst after the decline');
+        // The ring over, the audio device is let go: a running context would keep it awake.
+        assert.equal(await page.evaluate(() => window.tovikAudioContexts.length), 1);
+        await page.waitForFunction(() => window.tovikAudioContexts[0].state === 'suspended', null, { timeout: TIMEOUT });
 
         // A second call, accepted while the room still connects: the panel shows the caller's name.
         borisLink.emit('voice:leave', { channelId });

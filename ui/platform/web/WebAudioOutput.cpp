@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+
 namespace tovik::web {
 
 using emscripten::val;
@@ -21,6 +23,25 @@ EM_JS(void, resumeAudioContext, (emscripten::EM_VAL context), {
     try {
         Emval.toValue(context).resume().catch(function() {});
     } catch (error) {
+    }
+});
+
+// Lets the audio device sleep; the clock stops with it. Only a running context is suspended: one
+// the browser holds back until the user's first gesture is left to the browser.
+EM_JS(void, suspendAudioContext, (emscripten::EM_VAL context), {
+    try {
+        var audio = Emval.toValue(context);
+        if (audio.state === "running")
+            audio.suspend().catch(function() {});
+    } catch (error) {
+    }
+});
+
+EM_JS(bool, audioContextRunning, (emscripten::EM_VAL context), {
+    try {
+        return Emval.toValue(context).state === "running";
+    } catch (error) {
+        return false;
     }
 });
 
@@ -90,7 +111,25 @@ void WebAudioOutput::schedule(const ScheduledTone& tone)
         entry.call<void>("push", step.time);
         steps.call<void>("push", entry);
     }
+    // A context put to sleep after the last tone wakes for this one; its clock went on from where
+    // it stopped, so the tone plays as soon as it runs.
+    resumeAudioContext(m_context->as_handle());
     playTone(m_context->as_handle(), tone.frequency, tone.start, tone.stop, steps.as_handle());
+    m_silentFrom = std::max(m_silentFrom, tone.stop);
+    sleepWhenSilent();
+}
+
+void WebAudioOutput::sleepWhenSilent()
+{
+    const double left = m_silentFrom - currentTime();
+    m_sleep.start(static_cast<std::int64_t>(std::max(0.0, left) * 1000) + sleepAfterMs, [this] {
+        if (!m_context || !audioContextRunning(m_context->as_handle()))
+            return;
+        if (currentTime() < m_silentFrom)
+            sleepWhenSilent();
+        else
+            suspendAudioContext(m_context->as_handle());
+    });
 }
 
 }

@@ -202,15 +202,18 @@ bool JsonCursor::skipPlainAs()
             ++m_p;
             continue;
         }
-        // Two-byte sequences (Cyrillic among them) are the common case outside ASCII.
-        if (c >= 0xC2 && c <= 0xDF && m_end - m_p >= 2 && (static_cast<unsigned char>(m_p[1]) & 0xC0) == 0x80) {
-            m_p += 2;
-            continue;
-        }
-        std::size_t size = utf8Sequence();
-        if (size == 0)
-            return false;
-        m_p += size;
+        // A run of letters outside ASCII, sequence by sequence, back to the words at the next
+        // ASCII byte. Two-byte sequences (Cyrillic among them) are the common case.
+        do {
+            if (c >= 0xC2 && c <= 0xDF && m_end - m_p >= 2 && (static_cast<unsigned char>(m_p[1]) & 0xC0) == 0x80) {
+                m_p += 2;
+            } else {
+                std::size_t size = utf8Sequence();
+                if (size == 0)
+                    return false;
+                m_p += size;
+            }
+        } while (m_p < m_end && (c = static_cast<unsigned char>(*m_p)) >= 0x80);
     }
 }
 

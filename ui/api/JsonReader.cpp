@@ -59,11 +59,11 @@ private:
         // Members of the previous value are read over in place when their key comes again; the
         // others go at the end. They are told by their addresses (map nodes stay put), so a
         // previous value bigger than that list is cleared instead.
-        std::array<const void*, 32> previous;
+        std::array<json::object_t::value_type*, 32> previous;
         std::size_t previousCount = 0;
         if (members.size() > previous.size())
             members.clear();
-        for (const auto& member : members)
+        for (auto& member : members)
             previous[previousCount++] = &member;
         std::uint32_t seen = 0; // bit i: previous[i] came again
         if (m_cursor.take('}')) {
@@ -75,20 +75,27 @@ private:
         do {
             if (!m_cursor.string(key, scratch) || !m_cursor.take(':'))
                 return false;
-            // Found or made in one descent, the key built straight from the text; a repeated key
-            // keeps its place and takes the later value.
-            auto slot = members.lower_bound(key);
-            if (slot == members.end() || slot->first != key) {
-                slot = members.emplace_hint(slot, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
-            } else {
-                for (std::size_t i = 0; i < previousCount; ++i) {
-                    if (previous[i] == &*slot) {
-                        seen |= std::uint32_t { 1 } << i;
-                        break;
-                    }
+            // A stream of one shape finds each key among the previous members not seen yet,
+            // mostly told apart by length alone: cheaper than a descent of whole comparisons.
+            // Otherwise the key is found or made in one descent, built straight from the text; a
+            // repeated key keeps its place and takes the later value.
+            json* slot = nullptr;
+            for (std::size_t i = 0; i < previousCount; ++i) {
+                const std::string& name = previous[i]->first;
+                if ((seen & (std::uint32_t { 1 } << i)) == 0 && name.size() == key.size()
+                    && std::memcmp(name.data(), key.data(), key.size()) == 0) {
+                    seen |= std::uint32_t { 1 } << i;
+                    slot = &previous[i]->second;
+                    break;
                 }
             }
-            if (!value(slot->second, depth))
+            if (!slot) {
+                auto found = members.lower_bound(key);
+                if (found == members.end() || found->first != key)
+                    found = members.emplace_hint(found, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
+                slot = &found->second;
+            }
+            if (!value(*slot, depth))
                 return false;
             char next = m_cursor.peek();
             if (next != ',' && next != '}')
@@ -108,7 +115,7 @@ private:
     }
 
     // Removes the members of the previous value whose keys did not come again.
-    static void dropUnseen(json::object_t& members, const void* const* previous, std::size_t previousCount, std::uint32_t seen)
+    static void dropUnseen(json::object_t& members, json::object_t::value_type* const* previous, std::size_t previousCount, std::uint32_t seen)
     {
         for (auto it = members.begin(); it != members.end();) {
             bool drop = false;

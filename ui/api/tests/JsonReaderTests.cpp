@@ -60,7 +60,7 @@ TEST(JsonReader, ReadsEveryCharacterWhereverItFalls)
     const std::vector<std::string> pieces {
         "a", "Ж", "é", "€", "😀", "\\n", "\\\\", "\\\"", "\\u0416", "\\ud83d\\ude00", "Иван Петров",
         "\xFF", "\x80", "\xC0\xAF", "\xC2", "\xD0", "\xD0" "A", "\xED\xA0\x80", "\xE2\x82", "\xF4\x90\x80\x80", "\x1F", "\t",
-        "\x7F", "\\x", "\\",
+        "\x7F", "\\x", "\\", "Жé€😀Ж", "Ж\xFF", "ЖЖ\xE2\x82", "Ж\"",
     };
     for (const auto& piece : pieces) {
         for (std::size_t before = 0; before <= 17; ++before) {
@@ -109,6 +109,9 @@ TEST(JsonReader, ReadingIntoAnEarlierValueKeepsNothingOfIt)
         R"("just a text")",
         R"([[1,[2,[3]]],{"a":{"b":{"c":"d"}}}])",
         R"([[1],{"a":{}}])",
+        // Keys of one length, told apart by their letters, in another order each time.
+        R"({"ab":1,"ba":2,"aa":3})",
+        R"({"ba":4,"aa":5,"ab":6,"bb":7,"ba":8})",
         "7",
         R"(["message:new",{"id":"m4","content":"снова","author":{"id":"u1","name":"Иван"},"tags":[1,2,3]}])",
     };

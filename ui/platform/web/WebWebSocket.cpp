@@ -22,14 +22,16 @@ SocketReceiveBuffer g_incoming(3 * maxWebSocketFrameBytes + 1);
 std::string g_frame;
 
 // Every frame crosses here, so the listeners encode its text straight into the module's memory
-// in one pass (into room for the worst case of three bytes per UTF-16 unit and a terminating zero;
-// the browser's TextEncoder.encodeInto was several times slower here) and call plain exported
-// functions: no embind values per frame. The room they write into is the one the module granted,
-// recorded only once granted, and each write is bounded by it; a refused reservation is reported
-// as size -1 and ends the connection. The listeners name their connection by its address; they
-// are detached (or, after the close event, done) before the connection is destroyed, so no late
-// event reaches freed state. The constructor throws for a malformed address; that ends the socket
-// like a failed connection.
+// in one pass of their own (into room for the worst case of three bytes per UTF-16 unit; the
+// browser's TextEncoder.encodeInto and the toolkit's stringToUTF8 were both slower here) and call
+// plain exported functions, looked up once per socket: no embind values per frame. A text frame
+// holds no lone surrogate (the browser decoded it from UTF-8), so the encoding is exact; one in a
+// close reason would come out as an ill-formed sequence, which the readers refuse. The room they
+// write into is the one the module granted, recorded only once granted, and each write is bounded
+// by it; a refused reservation is reported as size -1 and ends the connection. The listeners name
+// their connection by its address; they are detached (or, after the close event, done) before the
+// connection is destroyed, so no late event reaches freed state. The constructor throws for a
+// malformed address; that ends the socket like a failed connection.
 EM_JS(bool, openSocket, (WebWebSocketConnection* id, const char* url), {
     var socket;
     try {
@@ -38,26 +40,54 @@ EM_JS(bool, openSocket, (WebWebSocketConnection* id, const char* url), {
         return false;
     }
     socket.binaryType = "arraybuffer";
+    var room = Module["tovikSocketRoom"] || (Module["tovikSocketRoom"] = { at: 0, size: 0 });
+    var reserve = Module["_tovikSocketBuffer"];
+    var opened = Module["_tovikSocketOpened"];
+    var delivered = Module["_tovikSocketMessage"];
+    var closed = Module["_tovikSocketClosed"];
     var pass = function(text) {
-        var needed = text.length * 3 + 1; // and the zero that stringToUTF8 ends with
-        if (!(Module["tovikSocketRoom"] >= needed)) {
-            var asked = Math.max(needed, 4096);
-            var at = Module["_tovikSocketBuffer"](asked);
+        var n = text.length;
+        if (!(room.size >= n * 3)) {
+            var asked = Math.max(n * 3, 4096);
+            var at = reserve(asked);
             if (!at)
                 return -1;
-            Module["tovikSocketAt"] = at;
-            Module["tovikSocketRoom"] = asked;
+            room.at = at;
+            room.size = asked;
         }
-        return stringToUTF8(text, Module["tovikSocketAt"], Module["tovikSocketRoom"]);
+        // Read after the reservation, which may have grown the memory and replaced the view.
+        var heap = HEAPU8;
+        var p = room.at;
+        for (var i = 0; i < n; ++i) {
+            var u = text.charCodeAt(i);
+            if (u < 0x80) {
+                heap[p++] = u;
+            } else if (u < 0x800) {
+                heap[p++] = 0xC0 | (u >> 6);
+                heap[p++] = 0x80 | (u & 63);
+            } else if (u >= 0xD800 && u < 0xDC00 && i + 1 < n && (text.charCodeAt(i + 1) & 0xFC00) === 0xDC00) {
+                u = 0x10000 + ((u & 0x3FF) << 10) + (text.charCodeAt(++i) & 0x3FF);
+                heap[p++] = 0xF0 | (u >> 18);
+                heap[p++] = 0x80 | ((u >> 12) & 63);
+                heap[p++] = 0x80 | ((u >> 6) & 63);
+                heap[p++] = 0x80 | (u & 63);
+            } else {
+                heap[p++] = 0xE0 | (u >> 12);
+                heap[p++] = 0x80 | ((u >> 6) & 63);
+                heap[p++] = 0x80 | (u & 63);
+            }
+        }
+        return p - room.at;
     };
-    socket.onopen = function() { Module["_tovikSocketOpened"](id); };
+    socket.onopen = function() { opened(id); };
     socket.onmessage = function(event) {
-        if (typeof event.data === "string")
-            Module["_tovikSocketMessage"](id, pass(event.data));
+        var data = event.data;
+        if (typeof data === "string")
+            delivered(id, pass(data));
     };
     socket.onclose = function(event) {
         delete Module["tovikSockets"][id];
-        Module["_tovikSocketClosed"](id, event.code, pass(event.reason));
+        closed(id, event.code, pass(event.reason));
     };
     (Module["tovikSockets"] = Module["tovikSockets"] || {})[id] = socket;
     return true;

@@ -11,19 +11,34 @@ const COLUMNS = '(id, channel_id, author_id, content, sticker_id, client_temp_id
 // Rows per statement when filling a channel: well under either database's parameter limit.
 const SEED_BATCH = 500;
 
-function createMessageStore(db) {
-  const byId = (id) => db.get(`${SELECT_WITH_AUTHOR} WHERE m.id = ?`, [id]);
+function createMessageStore(db, attachments) {
+  // Message records, each with its attachments (read for all the rows at once).
+  async function records(q, rows) {
+    const lists = await attachments.ofMessages(q, rows.map((row) => row.id));
+    return rows.map((row) => ({ ...toMessage(row), attachments: lists.get(row.id) ?? [] }));
+  }
+  const one = async (q, row) => (await records(q, [row]))[0];
 
-  // Stores a message and returns it with `created` false when this author already sent one
-  // with the same clientTempId (a retry after a lost acknowledgement). The unique index decides,
-  // so two copies racing in through different nodes still store one.
-  async function add({ channelId, authorId, content, stickerId, clientTempId }) {
-    const inserted = await db.get(`INSERT INTO messages ${COLUMNS} VALUES (?, ?, ?, ?, ?, ?, ?)
+  // Stores a message with its uploads and returns it, with `created` false when this author
+  // already sent one with the same clientTempId (a retry after a lost acknowledgement): the first
+  // copy, which holds the uploads already. The unique index decides, so two copies racing in
+  // through different nodes still store one. A message without uploads is one statement.
+  function add(fields) {
+    const attachmentIds = fields.attachmentIds ?? [];
+    return attachmentIds.length ? db.transaction((q) => addWith(q, fields, attachmentIds)) : addWith(db, fields, []);
+  }
+
+  async function addWith(q, { channelId, authorId, content, stickerId, clientTempId }, attachmentIds) {
+    const inserted = await q.get(`INSERT INTO messages ${COLUMNS} VALUES (?, ?, ?, ?, ?, ?, ?)
       ON CONFLICT (author_id, client_temp_id) WHERE client_temp_id IS NOT NULL DO NOTHING RETURNING id`,
     [newId(), channelId, authorId, content, stickerId ?? null, clientTempId ?? null, nowIso()]);
-    if (inserted) return { message: toMessage(await byId(inserted.id)), created: true };
-    const first = await db.get(`${SELECT_WITH_AUTHOR} WHERE m.author_id = ? AND m.client_temp_id = ?`, [authorId, clientTempId]);
-    return { message: toMessage(first), created: false };
+    if (inserted) {
+      await attachments.attach(q, inserted.id, { channelId, authorId, attachmentIds });
+      const row = await q.get(`${SELECT_WITH_AUTHOR} WHERE m.id = ?`, [inserted.id]);
+      return { message: attachmentIds.length ? await one(q, row) : { ...toMessage(row), attachments: [] }, created: true };
+    }
+    const first = await q.get(`${SELECT_WITH_AUTHOR} WHERE m.author_id = ? AND m.client_temp_id = ?`, [authorId, clientTempId]);
+    return { message: await one(q, first), created: false };
   }
 
   // Appends plain texts by one author in one transaction, oldest first.
@@ -40,7 +55,7 @@ function createMessageStore(db) {
   // The latest `limit` messages, oldest first.
   async function history(channelId, limit) {
     const rows = await db.all(`${SELECT_WITH_AUTHOR} WHERE m.channel_id = ? ORDER BY m.seq DESC LIMIT ?`, [channelId, limit]);
-    return rows.reverse().map(toMessage);
+    return records(db, rows.reverse());
   }
 
   // What followed `afterId` in the channel, oldest first, at most `limit`; null when `afterId`
@@ -48,8 +63,8 @@ function createMessageStore(db) {
   async function after(channelId, afterId, limit) {
     const anchor = await db.get('SELECT seq FROM messages WHERE id = ? AND channel_id = ?', [afterId, channelId]);
     if (!anchor) return null;
-    return (await db.all(`${SELECT_WITH_AUTHOR} WHERE m.channel_id = ? AND m.seq > ? ORDER BY m.seq LIMIT ?`,
-      [channelId, anchor.seq, limit])).map(toMessage);
+    return records(db, await db.all(`${SELECT_WITH_AUTHOR} WHERE m.channel_id = ? AND m.seq > ? ORDER BY m.seq LIMIT ?`,
+      [channelId, anchor.seq, limit]));
   }
 
   return { add, seed, history, after };

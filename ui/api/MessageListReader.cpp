@@ -157,12 +157,35 @@ private:
         return true;
     }
 
+    // Rare and small beside the rest: read through the general reader and the record's decoding.
+    bool attachments(std::vector<Attachment>& out, Field& field, int depth)
+    {
+        const char* start = m_cursor.position();
+        if (!skip(depth))
+            return false;
+        std::optional<nlohmann::json> value = readJson(std::string_view(start, static_cast<std::size_t>(m_cursor.position() - start)));
+        field = Field::Wrong;
+        if (!value)
+            return true;
+        if (value->is_null()) {
+            out.clear();
+            field = Field::Read;
+            return true;
+        }
+        try {
+            out = value->get<std::vector<Attachment>>();
+            field = Field::Read;
+        } catch (const nlohmann::json::exception&) {
+        }
+        return true;
+    }
+
     bool message(Message& m)
     {
         if (m_cursor.peek() != '{')
             return false;
         Field id {}, channelId {}, authorId {}, author {}, content {}, stickerId {}, createdAt {}, editedAt {},
-            clientTempId {}, state {};
+            clientTempId {}, state {}, attachments {};
         bool read = object(listDepth + 1, [&](std::string_view key, int depth) {
             switch (key.size()) {
             case 2:
@@ -195,6 +218,10 @@ private:
                 if (key == "createdAt")
                     return text(m.createdAt, createdAt, depth);
                 break;
+            case 11:
+                if (key == "attachments")
+                    return this->attachments(m.attachments, attachments, depth);
+                break;
             case 12:
                 if (key == "clientTempId")
                     return nullableText(m.clientTempId, clientTempId, depth);
@@ -203,7 +230,7 @@ private:
             return skip(depth);
         });
         return read && required({ id, channelId, authorId, author, content, createdAt })
-            && allowed({ stickerId, editedAt, clientTempId, state });
+            && allowed({ stickerId, editedAt, clientTempId, state, attachments });
     }
 
     JsonCursor m_cursor;

@@ -1,5 +1,6 @@
 #include "chat/MessageBubble.h"
 
+#include "attachments/AttachmentViews.h"
 #include "chat/ChatIcons.h"
 #include "chat/MessageTime.h"
 #include "chat/StickerCatalogue.h"
@@ -17,13 +18,13 @@ using dom::Node;
 
 namespace {
 
-// What a drawn bubble is built from and does not follow: the author (side and badge), the text
-// and the sticker.
-using BubbleShape = std::tuple<std::string, std::string, std::string, std::optional<std::string>>;
+// What a drawn bubble is built from and does not follow: the author (side and badge), the text,
+// the sticker and the attachments.
+using BubbleShape = std::tuple<std::string, std::string, std::string, std::optional<std::string>, std::vector<Attachment>>;
 
 BubbleShape shapeOf(const ChatMessage& message)
 {
-    return { message.authorId, message.author.displayName, message.content, message.stickerId };
+    return { message.authorId, message.author.displayName, message.content, message.stickerId, message.attachments };
 }
 
 std::string timeText(const ChatMessage& message)
@@ -75,10 +76,14 @@ Node content(const Field<ChatMessage>& message, bool own)
             row.child(timeLabel(message));
         return row;
     }
-    return el("div")
-        .cls("message-content")
-        .child(el("span").cls("message-text").text(shown.content))
-        .child(timeLabel(message));
+    El box = el("div").cls("message-content");
+    if (!shown.attachments.empty()) {
+        box.cls("has-attachments");
+        box.child(messageAttachments(shown.attachments));
+    }
+    if (!shown.content.empty() || shown.attachments.empty())
+        box.child(el("span").cls("message-text").text(shown.content));
+    return box.child(timeLabel(message));
 }
 
 El smallAction(Node icon, const std::string& word, std::function<void()> action)

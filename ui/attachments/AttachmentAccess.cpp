@@ -3,6 +3,8 @@
 #include "api/ApiClient.h"
 #include "base/Coroutine.h"
 
+#include <utility>
+
 namespace tovik {
 
 namespace {
@@ -26,7 +28,18 @@ void AttachmentAccess::end()
     ++m_period;
     m_asking = false;
     m_renewal.stop();
+    m_waiting.clear();
     token.set(std::nullopt);
+}
+
+void AttachmentAccess::withToken(std::function<void(const std::string& token)> use)
+{
+    if (const std::optional<std::string>& held = token.peek()) {
+        use(*held);
+        return;
+    }
+    m_waiting.push_back(std::move(use));
+    begin();
 }
 
 void AttachmentAccess::request()
@@ -37,8 +50,11 @@ void AttachmentAccess::request()
         if (period != self.m_period)
             co_return Done {};
         self.m_asking = false;
-        if (answer.ok() && answer.value().contains("token") && answer.value()["token"].is_string())
+        if (answer.ok() && answer.value().contains("token") && answer.value()["token"].is_string()) {
             self.token.set(answer.value()["token"].get<std::string>());
+            for (auto& use : std::exchange(self.m_waiting, {}))
+                use(*self.token.peek());
+        }
         // A failure is tried again at the next renewal; pictures wait for a token meanwhile.
         self.m_renewal.start(attachmentAccessRenewMs, [&self] { self.request(); });
         co_return Done {};

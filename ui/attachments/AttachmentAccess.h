@@ -5,6 +5,8 @@
 #include "platform/Timers.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -28,8 +30,10 @@ public:
 
     // Asks for a token unless one is held or on its way; renews it every attachmentAccessRenewMs.
     void begin();
-    // The period ended: the token is forgotten and no renewal runs.
+    // The period ended: the token is forgotten, no renewal runs and what waited for one is dropped.
     void end();
+    // Runs `use` with the token: at once when one is held, otherwise once the next one comes.
+    void withToken(std::function<void(const std::string& token)> use);
 
     // The addresses with the token given.
     static std::string thumbnailAddress(const Attachment& attachment, const std::string& token);
@@ -41,6 +45,7 @@ private:
     void request();
 
     Timer m_renewal;
+    std::vector<std::function<void(const std::string&)>> m_waiting;
     std::uint64_t m_period { 0 };
     bool m_asking { false };
 };

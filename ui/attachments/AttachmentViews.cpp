@@ -41,16 +41,15 @@ std::string fileSizeText(std::int64_t bytes)
 
 void saveAttachment(const Attachment& attachment)
 {
-    const std::optional<std::string>& token = attachmentAccess().token.peek();
-    if (!token)
-        return;
-    HostBridge& host = platform().hostBridge;
-    if (host.present()) {
-        // The host asks where to put it and writes it there; its answer needs nothing from here.
-        host.invoke("save_file", { { "url", AttachmentAccess::originalAddress(attachment, *token) }, { "name", attachment.name } });
-        return;
-    }
-    platform().files.download(AttachmentAccess::downloadAddress(attachment, *token), attachment.name);
+    attachmentAccess().withToken([attachment](const std::string& token) {
+        HostBridge& host = platform().hostBridge;
+        if (host.present()) {
+            // The host asks where to put it and writes it there; its answer needs nothing from here.
+            host.invoke("save_file", { { "url", AttachmentAccess::originalAddress(attachment, token) }, { "name", attachment.name } });
+            return;
+        }
+        platform().files.download(AttachmentAccess::downloadAddress(attachment, token), attachment.name);
+    });
 }
 
 void PictureViewing::open(const std::string& id, Node opener)
@@ -94,7 +93,6 @@ std::function<std::optional<std::string>()> pictureAddress(Attachment attachment
 
 Node pictureButton(const Attachment& attachment)
 {
-    attachmentAccess().begin();
     PictureBox box = pictureBox(*attachment.width, *attachment.height);
     const std::string width = std::to_string(box.width) + "px";
     const std::string height = std::to_string(box.height) + "px";
@@ -216,6 +214,7 @@ Node uploadCards(UploadTray& tray, std::function<std::optional<std::string>()> c
 
 Node messageAttachments(const std::vector<Attachment>& attachments)
 {
+    attachmentAccess().begin();
     El pictures = el("div").cls("attachment-pictures");
     El files = el("div").cls("attachment-files");
     bool anyPicture = false;

@@ -12,7 +12,7 @@ const { createReadStateStore } = require('./readState');
 const { createSecretStore } = require('./secrets');
 
 const TABLES_IN_DELETE_ORDER = [
-  'read_positions', 'messages', 'invites', 'channels', 'space_members', 'spaces',
+  'read_positions', 'message_reactions', 'messages', 'invites', 'channels', 'space_members', 'spaces',
   'friend_requests', 'friendships', 'refresh_tokens', 'users',
 ];
 

@@ -178,3 +178,16 @@ test('reactions: eight emoji, one of each per user, counted in the order given',
   await call(anna, 'DELETE', `/messages/${message.id}`);
   assert.deepEqual(refusal(await call(boris, 'PUT', reaction(message.id, '👍'))), [404, 'MESSAGE_NOT_FOUND']);
 });
+
+test('history before a message pages back in order, and says when that message is not the channel\'s', async () => {
+  const sent = [];
+  for (let i = 1; i <= 5; i++) sent.push(await send(anna, dm.text.id, `№${i}`));
+  const page = async (query, who = anna) => call(who, 'GET', `/channels/${dm.text.id}/messages?${query}`);
+  assert.deepEqual((await page(`before=${sent[4].id}&limit=2`)).body.map((m) => m.content), ['№3', '№4']);
+  assert.deepEqual((await page(`before=${sent[1].id}`)).body, [sent[0]]);
+  assert.deepEqual((await page(`before=${sent[0].id}`)).body, []);
+  const elsewhere = await send(boris, group.text.id, 'там');
+  assert.deepEqual(refusal(await page(`before=${elsewhere.id}`)), [404, 'MESSAGE_NOT_FOUND']);
+  assert.equal((await page('before=')).status, 400);
+  assert.equal((await page(`before=${sent[1].id}`, gleb)).status, 403);
+});

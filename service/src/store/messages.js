@@ -108,6 +108,15 @@ function createMessageStore(db) {
       [channelId, anchor.seq, limit]));
   }
 
+  // The `limit` messages that came before `beforeId` in the channel, oldest first; null as for `after`.
+  async function before(channelId, beforeId, limit) {
+    const anchor = await db.get('SELECT seq FROM messages WHERE id = ? AND channel_id = ?', [beforeId, channelId]);
+    if (!anchor) return null;
+    const rows = await db.all(`${SELECT_WITH_AUTHOR} WHERE m.channel_id = ? AND m.seq < ? ORDER BY m.seq DESC LIMIT ?`,
+      [channelId, anchor.seq, limit]);
+    return complete(db, rows.reverse());
+  }
+
   // The stored row alone (no author, replies or reactions): who may act on the message.
   const row = (id) => db.get('SELECT id, channel_id, author_id, sticker_id, content FROM messages WHERE id = ?', [id]);
 
@@ -133,7 +142,7 @@ function createMessageStore(db) {
     return { message: await getWith(db, id), changed: changes > 0 };
   }
 
-  return { add, seed, history, after, get: (id) => getWith(db, id), row, edit, remove, react };
+  return { add, seed, history, after, before, get: (id) => getWith(db, id), row, edit, remove, react };
 }
 
 module.exports = { createMessageStore };

@@ -216,3 +216,18 @@ test('a message with files and no text is delivered with them to the other membe
   const delivered = await nextEvent(b, 'message:new');
   assert.deepEqual(delivered.attachments, [up.body]);
 });
+
+test('deleting a message deletes its files; its attachments are gone for everyone', async () => {
+  const up = await upload(anna, dm.text.id, fs.readFileSync(PHOTO), { name: 'photo.jpg', type: 'image/jpeg' });
+  const kept = await upload(anna, dm.text.id, Buffer.from('другое'), { name: 'other.txt' });
+  const { message } = await sendWith(anna, [up.body.id]);
+  await sendWith(anna, [kept.body.id]);
+  assert.ok(fs.existsSync(path.join(folder, up.body.id)) && fs.existsSync(path.join(folder, `${up.body.id}.thumb`)));
+
+  assert.equal((await svc.api('DELETE', `/api/messages/${message.id}`, { token: anna.token })).status, 200);
+  assert.equal(fs.existsSync(path.join(folder, up.body.id)), false, 'the original is gone');
+  assert.equal(fs.existsSync(path.join(folder, `${up.body.id}.thumb`)), false, 'and its thumbnail');
+  assert.equal((await read(boris, up.body.id)).status, 404);
+  assert.equal((await read(boris, up.body.id, '/thumbnail')).status, 404);
+  assert.equal((await read(boris, kept.body.id)).status, 200, 'another message\'s file stays');
+});

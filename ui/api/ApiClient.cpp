@@ -250,6 +250,11 @@ Future<ApiResult<json>> apiDelete(std::string path)
     return authedRequest(std::move(path), RequestOptions { "DELETE", std::nullopt, {}, std::nullopt, {} });
 }
 
+Future<ApiResult<json>> apiPut(std::string path)
+{
+    return authedRequest(std::move(path), RequestOptions { "PUT", std::nullopt, {}, std::nullopt, {} });
+}
+
 std::optional<std::string> getAccessToken()
 {
     return state().accessToken;

@@ -27,6 +27,8 @@ Future<ApiResult<nlohmann::json>> apiPost(std::string path);
 Future<ApiResult<nlohmann::json>> apiPost(std::string path, nlohmann::json body);
 Future<ApiResult<nlohmann::json>> apiPatch(std::string path, nlohmann::json body);
 Future<ApiResult<nlohmann::json>> apiDelete(std::string path);
+// Without a body.
+Future<ApiResult<nlohmann::json>> apiPut(std::string path);
 
 // Sends the held file `fileBody` as the body of a POST with these headers, reporting the bytes
 // sent as they go; the answer's JSON, as apiPost. A repeat after a refresh sends the file again.

@@ -81,6 +81,26 @@ struct Attachment {
 // refused it.
 enum class MessageState { Sending, Waiting, Failed };
 
+// The start of the message a reply answers, as the reply carries it.
+struct MessageQuote {
+    std::string id;
+    std::string authorId;
+    PublicUser author;
+    std::string content;                  // its first 200 characters; empty for a sticker
+    std::optional<std::string> stickerId; // nullable
+
+    bool operator==(const MessageQuote&) const = default;
+};
+
+// One emoji given to a message, by whom in the order they gave it. Absent members of a message
+// read as none; the service's `count` is the number of users and is not read.
+struct Reaction {
+    std::string emoji;
+    std::vector<std::string> userIds;
+
+    bool operator==(const Reaction&) const = default;
+};
+
 struct Message {
     std::string id;
     std::string channelId;
@@ -91,6 +111,8 @@ struct Message {
     std::string createdAt;                   // point in time
     std::optional<std::string> editedAt;     // nullable point in time
     std::vector<Attachment> attachments;     // absent reads as none
+    std::optional<MessageQuote> replyTo;     // nullable: not a reply, or what it answered is gone
+    std::vector<Reaction> reactions;         // absent reads as none
     std::optional<std::string> clientTempId; // set by this program only; left out when none
     std::optional<MessageState> state;       // set by this program only; left out when none
 
@@ -162,6 +184,10 @@ void from_json(const nlohmann::json& j, Attachment& v);
 void to_json(nlohmann::json& j, const Attachment& v);
 void from_json(const nlohmann::json& j, MessageState& v);
 void to_json(nlohmann::json& j, const MessageState& v);
+void from_json(const nlohmann::json& j, MessageQuote& v);
+void to_json(nlohmann::json& j, const MessageQuote& v);
+void from_json(const nlohmann::json& j, Reaction& v);
+void to_json(nlohmann::json& j, const Reaction& v);
 void from_json(const nlohmann::json& j, Message& v);
 void to_json(nlohmann::json& j, const Message& v);
 void from_json(const nlohmann::json& j, FriendRequest& v);

@@ -13,7 +13,7 @@ const { createSecretStore } = require('./secrets');
 const { createAttachmentStore } = require('./attachments');
 
 const TABLES_IN_DELETE_ORDER = [
-  'read_positions', 'attachments', 'messages', 'invites', 'channels', 'space_members', 'spaces',
+  'read_positions', 'message_reactions', 'attachments', 'messages', 'invites', 'channels', 'space_members', 'spaces',
   'friend_requests', 'friendships', 'refresh_tokens', 'users',
 ];
 

@@ -12,8 +12,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const { startWorld } = require('./harness');
-const { openApp, expectMainLayout, login } = require('./signInPage');
-const { TIMEOUT, account, makeFriends, conversation, openConversationWith, waitUntil, inBothThemes, chooseTheme } = require('./people');
+const { TIMEOUT, account, signedInProgram, makeFriends, conversation, openConversationWith, waitUntil, inBothThemes, chooseTheme } = require('./people');
 const { screenshot } = require('./harness');
 
 const PHOTO = path.join(__dirname, 'fixtures', 'rotated-photo.jpg');
@@ -23,14 +22,6 @@ let world;
 let anna;
 let boris;
 let downloads;
-
-async function program(user) {
-  const browser = await world.openBrowser();
-  await openApp(browser.page);
-  await login(browser.page, user.username, user.password);
-  await expectMainLayout(browser.page);
-  return { ...user, browser, page: browser.page };
-}
 
 const cards = (page) => page.locator('.upload-card');
 
@@ -48,8 +39,8 @@ before(async () => {
   const a = await account('anna', 'Анна');
   const b = await account('boris', 'Борис');
   await makeFriends(a, b);
-  anna = await program(a);
-  boris = await program(b);
+  anna = await signedInProgram(world, a);
+  boris = await signedInProgram(world, b);
   await openConversationWith(anna.page, b);
   await openConversationWith(boris.page, a);
 });

@@ -9,7 +9,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { io } = require('socket.io-client');
-const { RunningProgram, APP_ORIGIN, waitFor } = require('./program.js');
+const { RunningProgram, waitFor } = require('./program.js');
 const { startService, registeredUser, apiAs, SERVICE_ORIGIN } = require('../../../tests/e2e/harness');
 
 const PDF = path.join(__dirname, '..', '..', '..', 'tests', 'e2e', 'fixtures', 'trip-plan.pdf');
@@ -35,9 +35,7 @@ test.before(async () => {
   const { refreshToken } = await apiAs(null, 'POST', '/auth/login', { identifier: user.username, password: user.password });
 
   program = await RunningProgram.start();
-  await program.page.waitForText('Регистрация');
-  assert.deepEqual(await program.invoke('save_refresh_token', { token: refreshToken }), { ok: true, value: 'null' });
-  await program.page.send('Page.navigate', { url: `${APP_ORIGIN}/` });
+  await program.signInWith(refreshToken);
   await waitFor('the space in the sidebar', () => program.page.evaluate(
     () => [...document.querySelectorAll('.space-block')].some((b) => b.textContent.includes('Поход'))));
 });

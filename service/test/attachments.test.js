@@ -231,3 +231,20 @@ test('deleting a message deletes its files; its attachments are gone for everyon
   assert.equal((await read(boris, up.body.id, '/thumbnail')).status, 404);
   assert.equal((await read(boris, kept.body.id)).status, 200, 'another message\'s file stays');
 });
+
+test('an upload never sent goes a day later, at its uploader\'s next upload; sent ones stay', async () => {
+  const unsent = await upload(anna, dm.text.id, Buffer.from('черновик'), { name: 'draft.txt' });
+  const sent = await upload(anna, dm.text.id, Buffer.from('отправлено'), { name: 'sent.txt' });
+  await sendWith(anna, [sent.body.id]);
+  const borisUnsent = await upload(boris, dm.text.id, Buffer.from('его'), { name: 'his.txt' });
+  await svc.api('POST', '/test/clock', { body: { advanceMs: 25 * 3600 * 1000 } });
+  for (const person of [anna, boris]) {
+    person.token = (await svc.api('POST', '/api/auth/refresh', { body: { refreshToken: person.refreshToken } })).body.accessToken;
+  }
+
+  await upload(anna, dm.text.id, Buffer.from('новое'), { name: 'new.txt' });
+  assert.equal(fs.existsSync(path.join(folder, unsent.body.id)), false);
+  assert.equal((await read(anna, unsent.body.id)).status, 404);
+  assert.equal((await read(boris, sent.body.id)).status, 200);
+  assert.equal((await read(boris, borisUnsent.body.id)).status, 200, 'someone else\'s waits for their own next upload');
+});

@@ -43,7 +43,18 @@ function createAttachmentStore(db) {
   const idsOfMessage = async (q, messageId) =>
     (await q.all('SELECT id FROM attachments WHERE message_id = ?', [messageId])).map((r) => r.id);
 
-  return { add, get, attach, ofMessages, idsOfMessage };
+  // Deletes the user's uploads that were never sent and are older than `before` (an ISO time);
+  // the ids, whose files the caller deletes.
+  function removeUnsent(uploaderId, before) {
+    return db.transaction(async (q) => {
+      const ids = (await q.all('SELECT id FROM attachments WHERE uploader_id = ? AND message_id IS NULL AND created_at < ?',
+        [uploaderId, before])).map((r) => r.id);
+      for (const id of ids) await q.run('DELETE FROM attachments WHERE id = ?', [id]);
+      return ids;
+    });
+  }
+
+  return { add, get, attach, ofMessages, idsOfMessage, removeUnsent };
 }
 
 module.exports = { createAttachmentStore, MAX_PER_MESSAGE };

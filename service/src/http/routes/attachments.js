@@ -12,6 +12,8 @@ const { sniffPicture, makeThumbnail } = require('../../attachments/pictures');
 // script the browser would run. Picture types are the service's own finding (pictures.js).
 const SERVED_AS_IS = new Set(['image/png', 'image/jpeg', 'image/gif', 'image/webp']);
 const SERVED_AS_TEXT = new Set(['text/plain']);
+// An upload not sent with a message within a day was given up: it goes at its uploader's next.
+const UNSENT_KEPT_MS = 24 * 3600 * 1000;
 
 async function headOf(file) {
   const handle = await fsp.open(file, 'r');
@@ -67,6 +69,7 @@ function register(router, { store, files, config, accessTokens, mediaTokens }) {
       await files.remove([id]);
       throw err;
     }
+    await files.remove(await store.attachments.removeUnsent(user.id, new Date(now() - UNSENT_KEPT_MS).toISOString()));
     return created(toAttachment(record));
   }, { raw: true });
 

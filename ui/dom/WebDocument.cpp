@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tovik::dom {
 
@@ -69,6 +70,27 @@ public:
     double offsetTop() const override { return js()["offsetTop"].as<double>(); }
     bool checkValidity() override { return js().call<bool>("checkValidity"); }
     bool reportValidity() override { return js().call<bool>("reportValidity"); }
+    bool focusAmong(const std::string& itemClass, FocusStep step) override
+    {
+        val found = js().call<val>("querySelectorAll", "." + itemClass);
+        const val active = val::global("document")["activeElement"];
+        std::vector<val> items;
+        std::optional<std::size_t> focused;
+        const int length = found["length"].as<int>();
+        for (int i = 0; i < length; ++i) {
+            val item = found[i];
+            if (item["disabled"].isTrue())
+                continue;
+            if (item.strictlyEquals(active))
+                focused = items.size();
+            items.push_back(item);
+        }
+        const auto target = focusStepTarget(items.size(), focused, step);
+        if (!target)
+            return false;
+        items[*target].call<void>("focus");
+        return true;
+    }
 
     ListenerId listen(const std::string& type, Listener listener) override
     {
@@ -104,6 +126,9 @@ private:
         val key = js["key"];
         if (key.isString())
             event.key = key.as<std::string>();
+        val code = js["code"];
+        if (code.isString())
+            event.code = code.as<std::string>();
         auto flag = [&](const char* name) {
             val v = js[name];
             return v.isTrue();
@@ -113,6 +138,8 @@ private:
         event.altKey = flag("altKey");
         event.metaKey = flag("metaKey");
         event.isComposing = flag("isComposing");
+        // A listener nearer the target may have taken the key already (Escape in an editor).
+        event.defaultPrevented = flag("defaultPrevented");
         return event;
     }
 

@@ -2,6 +2,7 @@
 
 #include "desktop/Autostart.h"
 #include "platform/BridgeObject.h"
+#include "window/WindowZoom.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -120,6 +121,22 @@ void DesktopIntegration::clearTray()
 void DesktopIntegration::setDarkTheme(bool dark)
 {
     tray_.setDarkTheme(dark);
+}
+
+int DesktopIntegration::zoomPercent() const
+{
+    return settings_.zoomPercent.value_or(window::kNormalZoomPercent);
+}
+
+std::optional<std::string> DesktopIntegration::setZoomPercent(int percent)
+{
+    auto changed = settings_;
+    changed.zoomPercent = percent;
+    if (auto failure = desktop::writeDesktopSettings(settingsFile_, changed))
+        return failure;
+    settings_ = changed;
+    emit zoomChanged(percent);
+    return std::nullopt;
 }
 
 }

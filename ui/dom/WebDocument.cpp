@@ -49,10 +49,20 @@ public:
     void setDisabled(bool disabled) override { js().set("disabled", disabled); }
     void setAutofocus(bool autofocus) override
     {
-        if (autofocus)
-            setAttribute("autofocus", "");
-        else
+        if (!autofocus) {
             removeAttribute("autofocus");
+            return;
+        }
+        setAttribute("autofocus", "");
+        // The browser honours the attribute only for the first element of the document's life
+        // (the sign-in field): a dialog or panel built later takes the focus here, once the task
+        // that builds it has put it into the page.
+        val node = js();
+        val::global().call<void>("queueMicrotask", web::JsCallback::once([node](val) {
+            domWrites().flush();
+            if (node["isConnected"].isTrue() && node.call<bool>("hasAttribute", std::string("autofocus")))
+                node.call<void>("focus");
+        }));
     }
     void focus() override { js().call<void>("focus"); }
     void blur() override { js().call<void>("blur"); }

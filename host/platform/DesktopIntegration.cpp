@@ -91,6 +91,11 @@ std::optional<std::string> DesktopIntegration::chooseCloseToTray(bool on)
 {
     auto changed = settings_;
     changed.closeToTray = on;
+    return keep(changed);
+}
+
+std::optional<std::string> DesktopIntegration::keep(const desktop::DesktopSettings& changed)
+{
     if (auto failure = desktop::writeDesktopSettings(settingsFile_, changed))
         return failure;
     settings_ = changed;
@@ -132,9 +137,8 @@ std::optional<std::string> DesktopIntegration::setZoomPercent(int percent)
 {
     auto changed = settings_;
     changed.zoomPercent = percent;
-    if (auto failure = desktop::writeDesktopSettings(settingsFile_, changed))
+    if (auto failure = keep(changed))
         return failure;
-    settings_ = changed;
     emit zoomChanged(percent);
     return std::nullopt;
 }

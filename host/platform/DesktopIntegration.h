@@ -60,6 +60,8 @@ signals:
 
 private:
     void showWindow();
+    // Writes the changed settings and, once they are on disk, holds them; otherwise why not.
+    std::optional<std::string> keep(const desktop::DesktopSettings& changed);
 
     QWidget& window_;
     std::filesystem::path settingsFile_;

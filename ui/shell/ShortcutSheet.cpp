@@ -2,11 +2,10 @@
 
 #include "dom/Builder.h"
 #include "keyboard/EscapeLayers.h"
+#include "look/DimmingLayer.h"
 #include "look/LookIcons.h"
 #include "shell/Shortcuts.h"
 
-#include <memory>
-#include <utility>
 
 namespace tovik {
 
@@ -46,18 +45,11 @@ Node shortcutSheet()
 Node shortcutSheetDialog(std::function<void()> close)
 {
     closeOnEscape(close);
-    // As with the settings: a press that began inside the panel is not a press on the layer.
-    auto pressedInside = std::make_shared<bool>(false);
     El panel = el("div")
                    .cls("shortcut-sheet-panel")
                    .attr("role", "dialog")
                    .attr("aria-modal", "true")
                    .attr("aria-label", "Горячие клавиши")
-                   .on("mousedown", [pressedInside](dom::Event&) { *pressedInside = true; })
-                   .on("click", [pressedInside](dom::Event& event) {
-                       *pressedInside = false;
-                       event.stopPropagation();
-                   })
                    .child(el("div")
                               .cls("shortcut-sheet-header")
                               .child(el("h2").cls("shortcut-sheet-title").text("Горячие клавиши"))
@@ -70,14 +62,7 @@ Node shortcutSheetDialog(std::function<void()> close)
                                          .onClick(close)
                                          .child(crossIcon(18))))
                    .child(el("div").cls("shortcut-sheet-body").child(shortcutSheet()));
-    return el("div")
-        .cls("shortcut-sheet-layer")
-        .onClick([pressedInside, close] {
-            if (std::exchange(*pressedInside, false))
-                return;
-            close();
-        })
-        .child(panel);
+    return dimmingLayer("shortcut-sheet-layer", panel, close);
 }
 
 }

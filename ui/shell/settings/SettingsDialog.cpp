@@ -3,6 +3,7 @@
 #include "dom/Builder.h"
 #include "keyboard/ArrowNavigation.h"
 #include "keyboard/EscapeLayers.h"
+#include "look/DimmingLayer.h"
 #include "shell/settings/AboutSection.h"
 #include "shell/settings/AppearanceSection.h"
 #include "shell/settings/DesktopSection.h"
@@ -14,7 +15,6 @@
 #include "social/SocialIcons.h"
 
 #include <memory>
-#include <utility>
 
 namespace tovik {
 
@@ -107,24 +107,7 @@ Node settingsDialog(SessionStore& session, PreferencesStore& preferences, Update
                               .attr("aria-label", "Закрыть")
                               .onClick(close)
                               .child(crossIcon(18)));
-    // Presses inside the panel never count as presses on the dimming layer around it, nor does a
-    // press that began inside and was released outside (selecting a draft's text, say): the
-    // browser sends that click to the layer.
-    auto pressedInside = std::make_shared<bool>(false);
-    panel.on("mousedown", [pressedInside](dom::Event&) { *pressedInside = true; });
-    panel.on("click", [pressedInside](dom::Event& event) {
-        *pressedInside = false;
-        event.stopPropagation();
-    });
-
-    return el("div")
-        .cls("settings-layer")
-        .onClick([pressedInside, close] {
-            if (std::exchange(*pressedInside, false))
-                return;
-            close();
-        })
-        .child(panel);
+    return dimmingLayer("settings-layer", panel, close);
 }
 
 }

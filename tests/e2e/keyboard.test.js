@@ -335,6 +335,13 @@ describe('at 200 % zoom and with 24 px chat text', () => {
     await page.setViewportSize({ width: 1100, height: 760 });
     assert.deepEqual(await layoutProblems(page, mainRoots), []);
     await screenshot(page, 'text-24-conversation');
+    await page.keyboard.press('Control+/');
+    const sheet = page.getByRole('dialog', { name: 'Горячие клавиши' });
+    await sheet.waitFor({ timeout: TIMEOUT });
+    assert.deepEqual(await layoutProblems(page, ['.shortcut-sheet-panel']), []);
+    await screenshot(page, 'shortcut-sheet');
+    await page.keyboard.press('Escape');
+    await sheet.waitFor({ state: 'detached' });
     assert.deepEqual(browser.problems, []);
   });
 });

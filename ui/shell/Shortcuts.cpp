@@ -37,7 +37,7 @@ std::vector<Shortcut> makeTable()
         { navigation, { "Alt", "Shift", "↑" }, "Предыдущая непрочитанная беседа", A::PreviousUnread,
             chord(false, true, true, { "ArrowUp" }) },
         { navigation, { "Alt", "Shift", "↓" }, "Следующая непрочитанная беседа", A::NextUnread, chord(false, true, true, { "ArrowDown" }) },
-        { navigation, { "↑", "↓" }, "Перейти по списку бесед, каналов или стикеров", A::None, {} },
+        { navigation, { "↑ ↓" }, "Перейти по списку бесед, каналов или стикеров", A::None, {} },
         { navigation, { "Enter" }, "Открыть выбранное", A::None, {} },
         { navigation, { "Esc" }, "Закрыть окно, панель или форму", A::None, {} },
         { messages, { "Enter" }, "Отправить сообщение", A::None, {} },

@@ -28,7 +28,8 @@ enum class ShortcutAction {
 // One line of the shortcut sheet.
 struct Shortcut {
     std::string group;             // the heading it is listed under
-    std::vector<std::string> keys; // as printed on the keys: {"Ctrl", "Shift", "M"}
+    // The keys pressed together, as printed on them: {"Ctrl", "Shift", "M"}; {"↑ ↓"} is either arrow.
+    std::vector<std::string> keys;
     std::string label;
     ShortcutAction action { ShortcutAction::None };
     KeyChord chord;                // what the window's key handling matches; only with an action

@@ -42,6 +42,8 @@ constexpr std::array kOperations{
     KnownOperation{"set_theme", Rule::Permitted},
     // Saving an attachment where the user chooses in the save dialog.
     KnownOperation{"save_file", Rule::Permitted},
+    // The web view's zoom (the content's scale, not the window's frame).
+    KnownOperation{"zoom_window", Rule::Permitted},
     // Notifications.
     KnownOperation{"show_notification", Rule::Permitted},
     KnownOperation{"close_notification", Rule::Permitted},

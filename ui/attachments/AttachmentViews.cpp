@@ -3,6 +3,7 @@
 #include "attachments/AttachmentAccess.h"
 #include "attachments/AttachmentIcons.h"
 #include "dom/Builder.h"
+#include "keyboard/EscapeLayers.h"
 #include "look/LookIcons.h"
 #include "platform/Platform.h"
 
@@ -268,11 +269,10 @@ Node pictureViewer(std::function<std::vector<Attachment>()> pictures)
         return { it == all.end() ? -1 : it - all.begin(), static_cast<std::ptrdiff_t>(all.size()) };
     };
 
-    dom::onWindow("keydown", [move, &viewing](Event& event) {
-        if (event.key == "Escape") {
-            event.preventDefault();
-            viewing.close();
-        } else if (event.key == "ArrowRight") {
+    // Escape closes the viewer as it closes the other layers: the one opened last.
+    closeOnEscape([&viewing] { viewing.close(); });
+    dom::onWindow("keydown", [move](Event& event) {
+        if (event.key == "ArrowRight") {
             event.preventDefault();
             move(1);
         } else if (event.key == "ArrowLeft") {

@@ -71,7 +71,9 @@ const screens = [
     reach: async (page, { anna, boris }, channelId) => {
       await signIn(page, anna, boris);
       // A message in a conversation that is not open sounds the tone: what it woke must sleep again.
-      const socket = io(SERVICE_ORIGIN, { transports: ['websocket'], auth: { token: boris.token }, reconnection: false });
+      // A token of its own: the one of the registration runs out within a long bench.
+      const { accessToken } = await apiAs(null, 'POST', '/auth/login', { identifier: boris.username, password: boris.password });
+      const socket = io(SERVICE_ORIGIN, { transports: ['websocket'], auth: { token: accessToken }, reconnection: false });
       try {
         await new Promise((resolve, reject) => { socket.once('connect', resolve); socket.once('connect_error', reject); });
         await socket.emitWithAck('message:send', { channelId, content: 'Ты где?' });

@@ -303,7 +303,13 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
         if (afterLoad && mark->divider && listNode.scrollHeight() - mark->divider.offsetTop() > listNode.clientHeight()) {
             listNode.setScrollTop(mark->divider.offsetTop() - dividerInset);
             endScroll->atEnd = false;
-            drawOlderNearTop(listNode, channels, *window);
+            // What was read above the new messages is drawn with the frame rather than in the task
+            // that built the rows below: one task then never builds and lays out the list twice
+            // over, and input waits for neither half long.
+            dom::document().beforeNextPaint([listNode, &channels, drawn] {
+                if (auto window = drawn.lock())
+                    drawOlderNearTop(listNode, channels, *window);
+            });
             return;
         }
         std::int64_t now = platform().timers.now();

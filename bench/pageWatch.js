@@ -18,6 +18,18 @@ function installPageWatch() {
     afterNextFrame();
   };
 
+  // Calls `done(performance.now())` as soon as the document changes so that `condition()` holds:
+  // at the end of the program's own work, before the frame that shows it.
+  watch.builtWhen = (condition, done) => {
+    if (condition()) { done(performance.now()); return; }
+    const observer = new MutationObserver(() => {
+      if (!condition()) return;
+      observer.disconnect();
+      done(performance.now());
+    });
+    observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+  };
+
   const lastOf = (collection) => (collection.length ? collection[collection.length - 1] : null);
   // The conversation with `name` is open and its list drawn down to `lastText`, the latest message.
   watch.conversationShown = (name, lastText) => {

@@ -54,9 +54,12 @@ async function openOne(page, friend, lastText) {
     const watch = window.__benchWatch;
     const row = [...document.getElementsByClassName('friend-row')]
       .find((r) => r.getElementsByClassName('friend-row-name')[0].textContent.trim() === name);
+    const shown = () => watch.conversationShown(name, text);
     const clickedAt = performance.now();
+    let builtAt = NaN;
+    watch.builtWhen(shown, (at) => { builtAt = at; });
     row.click();
-    watch.afterFrameWhen(() => watch.conversationShown(name, text), (at) => { watch.lastOpen = { clickedAt, ms: at - clickedAt }; resolve(); });
+    watch.afterFrameWhen(shown, (at) => { watch.lastOpen = { clickedAt, ms: at - clickedAt, builtMs: builtAt - clickedAt }; resolve(); });
   }), { name: friend.displayName, text: lastText });
   return page.evaluate(() => window.__benchWatch.lastOpen);
 }
@@ -87,16 +90,21 @@ const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.ceil(p 
         await expectMainLayout(page);
         await page.locator('.friend-row').nth(FRIENDS - 1).waitFor({ timeout: TIMEOUT });
         const times = [];
+        const built = [];
         let tasksSince = 0;
         for (const index of switchingOrder(opens, 7 + run)) {
           const open = await openOne(page, circle.friends[index], latest[index]);
           if (!tasksSince) tasksSince = open.clickedAt;
           times.push(open.ms);
+          built.push(open.builtMs);
           await page.waitForTimeout(READING_MS);
         }
         const tasks = blocking(await page.evaluate(() => window.__benchWatch.longTasks), tasksSince);
         if (browser.problems.length) console.error(browser.problems.join('\n'));
-        results.push({ median: median(times), p99: percentile(times, 0.99), max: Math.max(...times), ...tasks });
+        results.push({
+          median: median(times), p99: percentile(times, 0.99), max: Math.max(...times),
+          builtMedian: median(built), builtP99: percentile(built, 0.99), ...tasks,
+        });
       } finally {
         await browser.close();
       }
@@ -110,6 +118,10 @@ const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.ceil(p 
     console.log('|---|---|---|---|---|---|---|');
     console.log(`| ${of('median').toFixed(1)} | ${of('p99').toFixed(1)} | ${of('max').toFixed(1)} | ${ratio.toFixed(2)} | ≤ 1.5× and < 100 ms | ${of('count')} | ${of('longestMs').toFixed(0)} |`);
     console.log('');
+    // The frame a display shows it in comes every 16.7 ms: an open that misses one frame by a
+    // little waits for the next. Up to the rows in the document (before that frame) it is the
+    // history's round trip and the program's own work alone.
+    console.log(`click → rows in the document, before the frame: median ${of('builtMedian').toFixed(1)} ms, 99th percentile ${of('builtP99').toFixed(1)} ms (${median(results.map((r) => r.builtP99 / r.builtMedian)).toFixed(2)}×)`);
     console.log(`runs: ${results.map((r) => `median ${r.median.toFixed(1)}, p99 ${r.p99.toFixed(1)}, slowest ${r.max.toFixed(1)}`).join('; ')}`);
     console.log(`opening at the 99th percentile -> ${ratio <= 1.5 && of('p99') < 100 ? 'met' : 'MISSED'}`);
   } finally {

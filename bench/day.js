@@ -13,7 +13,7 @@ const { PageSession, waitFor, sleep } = require('../host/tests/window/devtools.j
 const { startService, SERVICE_ORIGIN } = require('../tests/e2e/harness');
 const { processTree, treePssMiB } = require('./process-tree.js');
 const { pssByProcessType, pageMemory, printBreakdown } = require('./memory-breakdown.js');
-const { startProgram, isTovikPage } = require('./desktop-world.js');
+const { startProgram, isTovikPage, signIn } = require('./desktop-world.js');
 const { startCircle } = require('./circle');
 
 const [tovik] = process.argv.slice(2);
@@ -26,15 +26,6 @@ const STICKERS = ['kak-dela', 'izvini', 'est-ideya'];
 
 // What a person does, in the page: each returns once the program shows its effect.
 const inPage = {
-  signIn: ({ username, password }) => {
-    const set = (input, value) => {
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-    };
-    set(document.querySelector('input[placeholder="Email или имя пользователя"]'), username);
-    set(document.querySelector('input[type=password]'), password);
-    [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Войти').click();
-  },
   friendsListed: (count) => document.getElementsByClassName('friend-row').length === count,
   openConversation: (name) => {
     [...document.getElementsByClassName('friend-row')]
@@ -88,8 +79,7 @@ const inPage = {
     const act = (fn, arg) => page.evaluate(fn, arg);
     const until = (what, fn, arg) => waitFor(what, () => page.evaluate(fn, arg), 60000);
     try {
-      await until('the sign-in form', () => !!document.querySelector('input[type=password]'));
-      await act(inPage.signIn, circle.anna);
+      await signIn(page, circle.anna);
       await until('the friend list', inPage.friendsListed, FRIENDS);
       for (const s of sockets) if (!s.connected) await new Promise((resolve) => s.once('connect', resolve));
 

@@ -11,7 +11,7 @@
 const { io } = require('socket.io-client');
 const { PageSession, waitFor, sleep } = require('../host/tests/window/devtools.js');
 const { startService, SERVICE_ORIGIN } = require('../tests/e2e/harness');
-const { processTree, treePssMiB } = require('./process-tree.js');
+const { processTree, treePssMiB, treeUssMiB } = require('./process-tree.js');
 const { pssByProcessType, pageMemory, printBreakdown } = require('./memory-breakdown.js');
 const { startProgram, isTovikPage, signIn } = require('./desktop-world.js');
 const { startCircle } = require('./circle');
@@ -135,7 +135,7 @@ const inPage = {
         if (elapsed >= samples.length * 60000) {
           const tree = processTree(program.child.pid);
           const { elements } = await pageMemory(page);
-          samples.push({ minute: samples.length, pssMiB: treePssMiB(tree), elements });
+          samples.push({ minute: samples.length, pssMiB: treePssMiB(tree), ussMiB: treeUssMiB(tree), elements });
           if (samples.length - 1 === STEADY_FROM_MINUTE) breakdown.first = { byType: pssByProcessType(tree), pages: [await pageMemory(page)] };
         }
         await steps[step % steps.length]();
@@ -143,7 +143,7 @@ const inPage = {
         await sleep(Math.max(0, start + step * stepMs - Date.now()));
       }
       const tree = processTree(program.child.pid);
-      samples.push({ minute: (Date.now() - start) / 60000, pssMiB: treePssMiB(tree), ...(await pageMemory(page)) });
+      samples.push({ minute: (Date.now() - start) / 60000, pssMiB: treePssMiB(tree), ussMiB: treeUssMiB(tree), ...(await pageMemory(page)) });
       breakdown.last = { byType: pssByProcessType(tree), pages: [await pageMemory(page)] };
 
       const steady = samples.filter((s) => s.minute >= STEADY_FROM_MINUTE);
@@ -159,6 +159,10 @@ const inPage = {
       console.log(`| PSS each minute, MiB | ${samples.map((s) => s.pssMiB.toFixed(0)).join(', ')} | |`);
       console.log(`| PSS from minute ${STEADY_FROM_MINUTE}, MiB | ${steady.length ? `${low.toFixed(0)}–${high.toFixed(0)}` : '–'} | |`);
       console.log(`| its spread | ${Number.isFinite(spread) ? `${(spread * 100).toFixed(1)} %` : `– (run more than ${STEADY_FROM_MINUTE} minutes)`} | within 5 % |`);
+      // PSS shares a library's pages among every process on the machine that maps it: beside it,
+      // the tree's private memory, which other programs starting and ending leave alone.
+      console.log(`| private memory (USS) each minute, MiB | ${samples.map((s) => s.ussMiB.toFixed(0)).join(', ')} | |`);
+      console.log(`| USS from minute ${STEADY_FROM_MINUTE}, MiB | ${steady.length ? `${Math.min(...steady.map((s) => s.ussMiB)).toFixed(0)}–${Math.max(...steady.map((s) => s.ussMiB)).toFixed(0)}` : '–'} | |`);
       console.log(`| elements each minute | ${samples.map((s) => s.elements).join(', ')} | |`);
       console.log(`| most elements from minute ${STEADY_FROM_MINUTE} / in the first ${STEADY_FROM_MINUTE} | ${steady.length ? most : '–'} / ${early} | no more |`);
       if (breakdown.first) {

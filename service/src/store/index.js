@@ -10,6 +10,7 @@ const { createInviteStore } = require('./invites');
 const { createMessageStore } = require('./messages');
 const { createReadStateStore } = require('./readState');
 const { createSecretStore } = require('./secrets');
+const { createSearchStore } = require('./search');
 
 const TABLES_IN_DELETE_ORDER = [
   'read_positions', 'messages', 'invites', 'channels', 'space_members', 'spaces',
@@ -43,6 +44,7 @@ async function openStore(config) {
     messages: createMessageStore(db),
     readState: createReadStateStore(db),
     secrets: createSecretStore(db),
+    search: createSearchStore(db),
     // Every account and what hangs on it; the schema and the service's secrets stay.
     wipe: () => db.transaction(async (q) => {
       for (const table of TABLES_IN_DELETE_ORDER) await q.run(`DELETE FROM ${table}`);

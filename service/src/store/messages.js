@@ -11,6 +11,9 @@ const COLUMNS = '(id, channel_id, author_id, content, sticker_id, client_temp_id
 // Rows per statement when filling a channel: well under either database's parameter limit.
 const SEED_BATCH = 500;
 
+// How many of an `around` page of `limit` come before the message it is centred on.
+const aroundBefore = (limit) => Math.floor((limit - 1) / 2);
+
 function createMessageStore(db) {
   const byId = (id) => db.get(`${SELECT_WITH_AUTHOR} WHERE m.id = ?`, [id]);
 
@@ -37,6 +40,18 @@ function createMessageStore(db) {
     });
   }
 
+  // The seq of a message of the channel, or null when it holds none of that id.
+  async function seqOf(channelId, id) {
+    const row = await db.get('SELECT seq FROM messages WHERE id = ? AND channel_id = ?', [id, channelId]);
+    return row ? row.seq : null;
+  }
+
+  // The seq of a message of any channel, or null: a search reads on from its last match.
+  async function seqOfAny(id) {
+    const row = await db.get('SELECT seq FROM messages WHERE id = ?', [id]);
+    return row ? row.seq : null;
+  }
+
   // The latest `limit` messages, oldest first.
   async function history(channelId, limit) {
     const rows = await db.all(`${SELECT_WITH_AUTHOR} WHERE m.channel_id = ? ORDER BY m.seq DESC LIMIT ?`, [channelId, limit]);
@@ -46,13 +61,38 @@ function createMessageStore(db) {
   // What followed `afterId` in the channel, oldest first, at most `limit`; null when `afterId`
   // names no message of that channel (never one, or gone).
   async function after(channelId, afterId, limit) {
-    const anchor = await db.get('SELECT seq FROM messages WHERE id = ? AND channel_id = ?', [afterId, channelId]);
-    if (!anchor) return null;
+    const seq = await seqOf(channelId, afterId);
+    if (seq === null) return null;
     return (await db.all(`${SELECT_WITH_AUTHOR} WHERE m.channel_id = ? AND m.seq > ? ORDER BY m.seq LIMIT ?`,
-      [channelId, anchor.seq, limit])).map(toMessage);
+      [channelId, seq, limit])).map(toMessage);
   }
 
-  return { add, seed, history, after };
+  // What came before `beforeId` in the channel: the latest `limit` of those, oldest first; null
+  // when `beforeId` names no message of that channel.
+  async function before(channelId, beforeId, limit) {
+    const seq = await seqOf(channelId, beforeId);
+    if (seq === null) return null;
+    const rows = await db.all(`${SELECT_WITH_AUTHOR} WHERE m.channel_id = ? AND m.seq < ? ORDER BY m.seq DESC LIMIT ?`,
+      [channelId, seq, limit]);
+    return rows.reverse().map(toMessage);
+  }
+
+  // A page of `limit` centred on `aroundId`, oldest first: up to aroundBefore(limit) messages
+  // before it, the message itself, and up to the rest after it; null when `aroundId` names no
+  // message of that channel. A page with fewer before it starts the channel; one with fewer
+  // after it ends it.
+  async function around(channelId, aroundId, limit) {
+    const seq = await seqOf(channelId, aroundId);
+    if (seq === null) return null;
+    const earlier = aroundBefore(limit);
+    const older = await db.all(`${SELECT_WITH_AUTHOR} WHERE m.channel_id = ? AND m.seq < ? ORDER BY m.seq DESC LIMIT ?`,
+      [channelId, seq, earlier]);
+    const rest = await db.all(`${SELECT_WITH_AUTHOR} WHERE m.channel_id = ? AND m.seq >= ? ORDER BY m.seq LIMIT ?`,
+      [channelId, seq, limit - earlier]);
+    return [...older.reverse(), ...rest].map(toMessage);
+  }
+
+  return { add, seed, history, after, before, around, seqOfAny };
 }
 
-module.exports = { createMessageStore };
+module.exports = { createMessageStore, aroundBefore };

@@ -2,8 +2,10 @@
 
 #include "chat/Composer.h"
 #include "chat/ConversationHeader.h"
+#include "chat/ConversationSearch.h"
 #include "chat/MessageList.h"
 #include "dom/Builder.h"
+#include "dom/Document.h"
 #include "dom/WindowFocus.h"
 
 #include <algorithm>
@@ -21,6 +23,8 @@ namespace {
 struct ViewState {
     ComposerState composer;
     ReaderPosition reader;
+    // The conversation's search is open below the header.
+    Field<bool> searching { false };
 };
 
 // A line of no height that holds the connection strip over what follows it.
@@ -60,9 +64,27 @@ Node openConversation(ChannelStore& channels, SessionStore& session, Drafts& dra
     const ConversationInputs& inputs, ViewState& view)
 {
     followReading(channels, session, unread, view.reader);
+    Field<bool>& searching = view.searching;
+    dom::onWindow("keydown", [&searching](dom::Event& event) {
+        if (!isConversationSearchKey(event))
+            return;
+        // The program's search, not the page's.
+        event.preventDefault();
+        if (searching.peek()) {
+            if (Node field = dom::document().elementById(conversationSearchFieldId))
+                field.focus();
+        }
+        searching.set(true);
+    });
+    // Another conversation opened closes the search of this one.
+    effect([&channels, &searching] {
+        channels.channelId.get();
+        untrack([&] { searching.set(false); });
+    });
     return el("section")
         .cls("conversation")
-        .child(conversationHeader(channels, inputs))
+        .child(conversationHeader(channels, inputs, [&searching] { searching.set(true); }))
+        .show([&searching] { return searching.get(); }, [&channels, &searching] { return conversationSearch(channels, [&searching] { searching.set(false); }); })
         .child(stripAnchor(inputs))
         .child(messageList(channels, session, unread, view.reader))
         .child(composer(channels, session, drafts, view.composer));

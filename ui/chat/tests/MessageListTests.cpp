@@ -110,6 +110,11 @@ TEST_F(MessageListTest, ScrollingToTheTopDrawsChunksUntilTheFirstMessageAndAShor
     }
     EXPECT_EQ(rowText(0), "сообщение 1");
     EXPECT_EQ(rowText(119), "сообщение 120");
+    // A full history may have more before it: at its top the service is asked; it has none.
+    ASSERT_FALSE(fake.http.pending.empty());
+    EXPECT_EQ(fake.http.pending.front()->request.url, apiBaseUrl() + "/channels/dm/messages?before=m1&limit=100");
+    fake.http.respondNext(200, "[]");
+    EXPECT_FALSE(store.olderExists.peek());
 
     // A tail no taller than the view: older rows join it until the top is a screen away.
     setListHeight(2000);

@@ -163,6 +163,19 @@ test('a page around a message, at the start, in the middle and at the end of a h
   assert.equal((await get(carl, `/api/channels/${dm.text.id}/messages?around=${all[3].id}`)).status, 403);
 });
 
+test('an edited message is found by its new text at once, a deleted one no more', async () => {
+  const [kept, edited, deleted] = await sendAll(boris, dm.text.id, ['велосипед продаю', 'велосипед куплю', 'велосипед сломан']);
+  assert.deepEqual(contents(await search(anna, 'велосипед')), ['велосипед сломан', 'велосипед куплю', 'велосипед продаю']);
+  const patch = await svc.api('PATCH', `/api/messages/${edited.id}`, { token: boris.token, body: { content: 'самокат куплю' } });
+  assert.equal(patch.status, 200, JSON.stringify(patch.body));
+  assert.equal((await svc.api('DELETE', `/api/messages/${deleted.id}`, { token: boris.token })).status, 200);
+  assert.deepEqual(contents(await search(anna, 'велосипед')), ['велосипед продаю']);
+  const [found] = (await search(anna, 'самокат')).body;
+  assert.equal(found.message.id, edited.id);
+  assert.ok(found.message.editedAt, 'the result is the message as it stands now');
+  assert.equal(kept.content, 'велосипед продаю');
+});
+
 // The index follows the messages table itself, so every way a text changes or goes is found at
 // once: a changed text, a deleted message, a deleted channel's messages, and messages stored
 // before the index existed.
@@ -184,7 +197,7 @@ test(`${storeName}: the index follows every insert, change and deletion, and is 
 
     await migrate(db);
     const searchStore = createSearchStore(db);
-    const found = async (word) => (await searchStore.find('u1', [word], { limit: 25 })).map((r) => r.message.id);
+    const found = async (word) => (await searchStore.find('u1', [word], { limit: 25 })).map((r) => r.messageId);
     assert.deepEqual(await found('велосипед'), ['m-old'], 'indexed by the migration');
 
     await add('m1', 'c1', 'купил самокат');

@@ -239,6 +239,11 @@ Future<ApiResult<json>> apiDelete(std::string path)
     return authedRequest(std::move(path), RequestOptions { "DELETE", std::nullopt, {} });
 }
 
+Future<ApiResult<json>> apiPut(std::string path)
+{
+    return authedRequest(std::move(path), RequestOptions { "PUT", std::nullopt, {} });
+}
+
 std::optional<std::string> getAccessToken()
 {
     return state().accessToken;

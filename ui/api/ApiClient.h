@@ -26,6 +26,8 @@ Future<ApiResult<nlohmann::json>> apiPost(std::string path);
 Future<ApiResult<nlohmann::json>> apiPost(std::string path, nlohmann::json body);
 Future<ApiResult<nlohmann::json>> apiPatch(std::string path, nlohmann::json body);
 Future<ApiResult<nlohmann::json>> apiDelete(std::string path);
+// Without a body.
+Future<ApiResult<nlohmann::json>> apiPut(std::string path);
 
 // As apiGet, completing with the answer's text (decoded as UTF-8 the way browsers do) in place of
 // its JSON: for an answer large enough to be read straight into records by its own reader.

@@ -65,6 +65,26 @@ struct Space {
 // refused it.
 enum class MessageState { Sending, Waiting, Failed };
 
+// The start of the message a reply answers, as the reply carries it.
+struct MessageQuote {
+    std::string id;
+    std::string authorId;
+    PublicUser author;
+    std::string content;                  // its first 200 characters; empty for a sticker
+    std::optional<std::string> stickerId; // nullable
+
+    bool operator==(const MessageQuote&) const = default;
+};
+
+// One emoji given to a message, by whom in the order they gave it. Absent members of a message
+// read as none; the service's `count` is the number of users and is not read.
+struct Reaction {
+    std::string emoji;
+    std::vector<std::string> userIds;
+
+    bool operator==(const Reaction&) const = default;
+};
+
 struct Message {
     std::string id;
     std::string channelId;
@@ -74,6 +94,8 @@ struct Message {
     std::optional<std::string> stickerId;    // nullable
     std::string createdAt;                   // point in time
     std::optional<std::string> editedAt;     // nullable point in time
+    std::optional<MessageQuote> replyTo;     // nullable: not a reply, or what it answered is gone
+    std::vector<Reaction> reactions;         // absent reads as none
     std::optional<std::string> clientTempId; // set by this program only; left out when none
     std::optional<MessageState> state;       // set by this program only; left out when none
 
@@ -143,6 +165,10 @@ void from_json(const nlohmann::json& j, Space& v);
 void to_json(nlohmann::json& j, const Space& v);
 void from_json(const nlohmann::json& j, MessageState& v);
 void to_json(nlohmann::json& j, const MessageState& v);
+void from_json(const nlohmann::json& j, MessageQuote& v);
+void to_json(nlohmann::json& j, const MessageQuote& v);
+void from_json(const nlohmann::json& j, Reaction& v);
+void to_json(nlohmann::json& j, const Reaction& v);
 void from_json(const nlohmann::json& j, Message& v);
 void to_json(nlohmann::json& j, const Message& v);
 void from_json(const nlohmann::json& j, FriendRequest& v);

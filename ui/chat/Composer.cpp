@@ -1,6 +1,7 @@
 #include "chat/Composer.h"
 
 #include "chat/ChatIcons.h"
+#include "chat/ReplyStrip.h"
 #include "chat/StickerPicker.h"
 #include "dom/Builder.h"
 #include "dom/Document.h"
@@ -71,9 +72,20 @@ void sendSticker(ChannelStore& channels, SessionStore& session, ComposerState& s
     });
 }
 
+// The user's last text message the service has, to edit from the composer.
+const ChatMessage* lastOwnText(const ChannelStore& channels, const std::string& ownUserId)
+{
+    const std::vector<ChatMessage>& all = channels.messages.peek();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (canEdit(*it, ownUserId))
+            return &*it;
+    }
+    return nullptr;
 }
 
-dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts, ComposerState& state)
+}
+
+dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts, ComposerState& state, MessageActionState* actions)
 {
     // The open channel's draft, following both the channel and its text.
     auto draft = [&channels, &drafts] {
@@ -88,13 +100,34 @@ dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts
                      .bindValue(draft)
                      .node();
     dom::on(field, "input", [&channels, &drafts, &state, field](Event&) { draftChanged(channels, drafts, state, field.value()); });
-    dom::on(field, "keydown", [&channels, &session, &drafts](Event& event) {
-        // Enter while an input method is composing picks the candidate; it is not a send.
-        if (event.key != "Enter" || event.shiftKey || event.isComposing)
+    dom::on(field, "keydown", [&channels, &session, &drafts, actions, field](Event& event) {
+        // Keys while an input method is composing belong to it: Enter picks the candidate.
+        if (event.isComposing)
+            return;
+        if (event.key == "Escape" && channels.replyingTo.peek()) {
+            event.preventDefault();
+            channels.cancelReply();
+            return;
+        }
+        if (event.key == "ArrowUp" && actions && field.value().empty() && !event.shiftKey) {
+            const std::string own = session.user.peek() ? session.user.peek()->id : std::string();
+            if (const ChatMessage* last = lastOwnText(channels, own)) {
+                event.preventDefault();
+                actions->editing.set(last->id);
+            }
+            return;
+        }
+        if (event.key != "Enter" || event.shiftKey)
             return;
         event.preventDefault();
         submit(channels, session, drafts);
     });
+    if (actions) {
+        effect([actions, field] {
+            if (actions->composerFocus.get() > 0)
+                field.focus();
+        });
+    }
 
     Node stickerButton = el("button")
                              .cls("composer-button sticker-button")
@@ -114,6 +147,7 @@ dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts
 
     return el("div")
         .cls("composer")
+        .child(replyStrip(channels))
         .child(el("div")
                    .cls("composer-row")
                    .child(field)

@@ -3,6 +3,7 @@
 #include "chat/Composer.h"
 #include "chat/ConversationHeader.h"
 #include "chat/ConversationSearch.h"
+#include "chat/DeleteMessageDialog.h"
 #include "chat/MessageList.h"
 #include "dom/Builder.h"
 #include "dom/Document.h"
@@ -23,9 +24,27 @@ namespace {
 struct ViewState {
     ComposerState composer;
     ReaderPosition reader;
+    MessageActionState actions;
     // The conversation's search is open below the header.
     Field<bool> searching { false };
 };
+
+// Who reacted, by name: the open space's member as the shell knows them, else an author listed.
+std::function<std::string(const std::string&)> namer(ChannelStore& channels, const ConversationInputs& inputs)
+{
+    return [&channels, memberName = inputs.memberName](const std::string& userId) {
+        if (memberName) {
+            std::string name = memberName(userId);
+            if (!name.empty())
+                return name;
+        }
+        for (const ChatMessage& m : channels.messages.peek()) {
+            if (m.authorId == userId)
+                return m.author.displayName;
+        }
+        return std::string("Участник");
+    };
+}
 
 // A line of no height that holds the connection strip over what follows it.
 Node stripAnchor(const ConversationInputs& inputs)
@@ -76,18 +95,28 @@ Node openConversation(ChannelStore& channels, SessionStore& session, Drafts& dra
         }
         searching.set(true);
     });
-    // Another conversation opened closes the search of this one.
-    effect([&channels, &searching] {
+    // What was under way in the conversation left goes with it.
+    effect([&channels, &view] {
         channels.channelId.get();
-        untrack([&] { searching.set(false); });
+        untrack([&] {
+            batch([&] {
+                view.actions.editing.set(std::nullopt);
+                view.actions.confirmingDelete.set(std::nullopt);
+                view.actions.menu.set(std::nullopt);
+                view.actions.picker.set(std::nullopt);
+                view.actions.current.set(std::nullopt);
+                view.searching.set(false);
+            });
+        });
     });
     return el("section")
         .cls("conversation")
         .child(conversationHeader(channels, inputs, [&searching] { searching.set(true); }))
         .show([&searching] { return searching.get(); }, [&channels, &searching] { return conversationSearch(channels, [&searching] { searching.set(false); }); })
         .child(stripAnchor(inputs))
-        .child(messageList(channels, session, unread, view.reader))
-        .child(composer(channels, session, drafts, view.composer));
+        .child(messageList(channels, session, unread, view.reader, view.actions, namer(channels, inputs)))
+        .child(composer(channels, session, drafts, view.composer, &view.actions))
+        .child(deleteMessageDialog(channels, view.actions));
 }
 
 }

@@ -23,6 +23,7 @@ void from_json(const json& j, SendMessageRequest& v)
     v.content = text(j, "content");
     v.clientTempId = text(j, "clientTempId");
     v.stickerId = json_members::optional<std::string>(j, "stickerId");
+    v.replyToId = json_members::optional<std::string>(j, "replyToId");
 }
 
 void to_json(json& j, const SendMessageRequest& v)
@@ -30,6 +31,8 @@ void to_json(json& j, const SendMessageRequest& v)
     j = json { { "channelId", v.channelId }, { "content", v.content }, { "clientTempId", v.clientTempId } };
     if (v.stickerId)
         j["stickerId"] = *v.stickerId;
+    if (v.replyToId)
+        j["replyToId"] = *v.replyToId;
 }
 
 void from_json(const json& j, SendMessageAck& v)

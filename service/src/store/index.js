@@ -13,7 +13,7 @@ const { createSecretStore } = require('./secrets');
 const { createSearchStore } = require('./search');
 
 const TABLES_IN_DELETE_ORDER = [
-  'read_positions', 'messages', 'invites', 'channels', 'space_members', 'spaces',
+  'read_positions', 'message_reactions', 'messages', 'invites', 'channels', 'space_members', 'spaces',
   'friend_requests', 'friendships', 'refresh_tokens', 'users',
 ];
 

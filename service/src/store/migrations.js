@@ -122,6 +122,24 @@ CREATE TABLE IF NOT EXISTS read_positions (
 `,
   },
   {
+    id: 4,
+    name: 'replies and reactions',
+    // A reply names the message it answers; when that one is deleted the reply stays and names
+    // none. Reactions go with their message.
+    sql: (t) => `
+ALTER TABLE messages ADD COLUMN reply_to_id TEXT REFERENCES messages(id) ON DELETE SET NULL;
+CREATE INDEX IF NOT EXISTS messages_reply_to ON messages(reply_to_id);
+CREATE TABLE IF NOT EXISTS message_reactions (
+  seq ${t.serial},
+  message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  emoji TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  UNIQUE (message_id, user_id, emoji)
+);
+`,
+  },
+  {
     id: 6,
     name: 'full-text search over message texts',
     // Every message text indexed by its three-character pieces, so that a part of a word finds it

@@ -1,15 +1,10 @@
 'use strict';
-const { toMessage } = require('./records');
-
-// The matches' rows: the message with its author, channel and space, from the spaces the user
+// The matches' rows: the message's id with its channel and space, from the spaces the user
 // belongs to only.
-const SELECT = `SELECT m.*, u.id AS a_id, u.username AS a_username, u.display_name AS a_display_name,
-  u.avatar_url AS a_avatar_url, u.status_text AS a_status_text,
-  c.name AS c_name, c.type AS c_type, s.id AS s_id, s.name AS s_name, s.is_dm AS s_is_dm`;
+const SELECT = `SELECT m.id, m.channel_id, c.name AS c_name, c.type AS c_type, s.id AS s_id, s.name AS s_name, s.is_dm AS s_is_dm`;
 const JOINS = `JOIN channels c ON c.id = m.channel_id
   JOIN space_members sm ON sm.space_id = c.space_id AND sm.user_id = ?
-  JOIN spaces s ON s.id = c.space_id
-  JOIN users u ON u.id = m.author_id`;
+  JOIN spaces s ON s.id = c.space_id`;
 
 // The terms as one FTS5 query: each a quoted phrase (so that nothing typed is read as the query
 // language), all of them required.
@@ -41,7 +36,7 @@ function postgresStatement(terms, filters) {
 function createSearchStore(db) {
   const statementFor = db.types.dialect === 'postgres' ? postgresStatement : sqliteStatement;
 
-  // The newest `limit` messages holding every term, in the channels of the user's spaces, newest
+  // The ids of the newest `limit` messages holding every term, in the channels of the user's spaces, newest
   // first; only in `channelId` when given, only older than the message of seq `beforeSeq` when given.
   async function find(userId, terms, { channelId, beforeSeq, limit }) {
     const filters = { sql: '', params: [] };
@@ -56,7 +51,7 @@ function createSearchStore(db) {
     const { sql, params } = statementFor(terms, filters);
     const rows = await db.all(sql, [...params(userId), limit]);
     return rows.map((row) => ({
-      message: toMessage(row),
+      messageId: row.id,
       channel: { id: row.channel_id, name: row.c_name, type: row.c_type },
       space: { id: row.s_id, name: row.s_name, isDm: Boolean(row.s_is_dm) },
     }));

@@ -18,7 +18,8 @@ function register(router, { store }) {
     }
     // `after`: the messages that followed that one, oldest first, for a client catching up page
     // by page after its link was away, or reading on down from a page it jumped to. `before`: the
-    // latest of those that came before it, for a reader scrolling back. `around`: a page centred
+    // latest of those that came before it, for a reader scrolling back (to the message a reply
+    // answers, say). `around`: a page centred
     // on that message, for jumping to it (a search result, say). A message the channel does not
     // hold (never, or no longer) is 404, so the client knows to read the latest ones afresh.
     const anchors = ANCHORED_PAGES.filter((name) => query.has(name));

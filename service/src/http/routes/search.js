@@ -22,8 +22,13 @@ function register(router, { store }) {
       if (!row) throw new ApiError(404, 'MESSAGE_NOT_FOUND');
       filters.beforeSeq = row;
     }
-    const found = await store.search.find(user.id, terms, filters);
-    return found.map((match) => ({ ...match, snippet: snippetOf(match.message.content, terms) }));
+    const found = [];
+    for (const { messageId, channel, space } of await store.search.find(user.id, terms, filters)) {
+      // As the history gives it; one deleted since the match was read is left out.
+      const message = await store.messages.get(messageId);
+      if (message) found.push({ message, channel, space, snippet: snippetOf(message.content, terms) });
+    }
+    return found;
   });
 }
 

@@ -17,7 +17,7 @@ const containing = (term) => `%${term.replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
 function sqliteStatement(terms, filters) {
   return {
     sql: `${SELECT} FROM messages_search f JOIN messages m ON m.seq = f.rowid ${JOINS}
-      WHERE messages_search MATCH ?${filters.sql} ORDER BY m.seq DESC LIMIT ?`,
+      WHERE messages_search MATCH ?${filters.sql} ORDER BY f.rowid DESC LIMIT ?`,
     params: (userId) => [userId, ftsQuery(terms), ...filters.params],
   };
 }

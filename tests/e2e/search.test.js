@@ -7,8 +7,7 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const { startWorld, apiAs, serviceControl } = require('./harness');
-const { openApp, expectMainLayout, login } = require('./signInPage');
-const { TIMEOUT, account, makeFriends, conversation, openConversationWith, sendAll, waitUntil, inBothThemes } = require('./people');
+const { TIMEOUT, account, program, makeFriends, conversation, openConversationWith, sendAll, waitUntil, inBothThemes } = require('./people');
 
 const HISTORY = 10000;
 const ADDRESS = 'Мой новый адрес: улица Лесная, дом 8, квартира 12';
@@ -19,14 +18,6 @@ let world;
 let anna;
 let boris;
 let dmChannelId;
-
-async function program(user) {
-  const browser = await world.openBrowser();
-  await openApp(browser.page);
-  await login(browser.page, user.username, user.password);
-  await expectMainLayout(browser.page);
-  return { ...user, browser, page: browser.page };
-}
 
 const searchField = (page) => page.getByRole('combobox');
 const options = (page) => page.getByRole('option');
@@ -41,8 +32,8 @@ before(async () => {
   await serviceControl('/seed-messages', { userId: b.id, channelId: dmChannelId, count: HISTORY, texts: { 137: ADDRESS } });
   const club = await apiAs(a.token, 'POST', '/spaces', { name: 'Клуб' });
   await apiAs(a.token, 'POST', `/spaces/${club.id}/channels`, { name: 'адреса', type: 'TEXT' });
-  anna = await program(a);
-  boris = await program(b);
+  anna = await program(world, a);
+  boris = await program(world, b);
 });
 
 after(async () => {

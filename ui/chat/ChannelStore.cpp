@@ -261,6 +261,28 @@ std::vector<ChatMessage> ChannelStore::joinLive(std::vector<Message> page)
     return merged;
 }
 
+Future<PageRead> ChannelStore::readPageFrom(std::string channel, const char* direction, std::string anchorId)
+{
+    const std::uint64_t opening = m_opening;
+    std::string path = "/channels/" + pathSegment(channel) + "/messages?" + direction + "=" + pathSegment(anchorId) + "&limit="
+        + std::to_string(historyPageSize);
+    ApiResult<std::string> answer = co_await apiGetText(std::move(path));
+    PageRead read;
+    read.current = opening == m_opening;
+    if (answer.ok()) {
+        read.page = readMessageList(answer.value());
+    } else {
+        const ApiError* error = apiErrorOf(answer.error());
+        read.gone = error && error->status == 404;
+    }
+    if (read.current && read.page) {
+        settleOwn(*read.page);
+        for (Message& m : *read.page)
+            m.state.reset();
+    }
+    co_return read;
+}
+
 Future<Done> ChannelStore::loadOlder()
 {
     const std::optional<std::string>& open = channelId.peek();
@@ -268,31 +290,21 @@ Future<Done> ChannelStore::loadOlder()
     auto first = std::find_if(listed.begin(), listed.end(), [](const ChatMessage& m) { return !m.state && !isTemporary(m); });
     if (!open || loading.peek() || !olderExists.peek() || loadingOlder.peek() || first == listed.end())
         co_return Done {};
-    const std::uint64_t opening = m_opening;
     loadingOlder.set(true);
-    std::string path = "/channels/" + pathSegment(*open) + "/messages?before=" + pathSegment(first->id) + "&limit="
-        + std::to_string(historyPageSize);
-    ApiResult<std::string> answer = co_await apiGetText(std::move(path));
-    if (opening != m_opening)
+    PageRead read = co_await readPageFrom(*open, "before", first->id);
+    if (!read.current)
         co_return Done {};
-    std::optional<std::vector<Message>> page;
-    if (answer.ok())
-        page = readMessageList(answer.value());
-    if (!page) {
-        const ApiError* error = answer.ok() ? nullptr : apiErrorOf(answer.error());
+    if (!read.page) {
         batch([&] {
             loadingOlder.set(false);
             // The message read back from is gone: there is no telling what came before it.
-            if (error && error->status == 404)
+            if (read.gone)
                 olderExists.set(false);
         });
         co_return Done {};
     }
-    settleOwn(*page);
-    const bool more = page->size() >= historyPageSize;
-    std::vector<ChatMessage> list = std::move(*page);
-    for (ChatMessage& m : list)
-        m.state.reset();
+    const bool more = read.page->size() >= historyPageSize;
+    std::vector<ChatMessage> list = std::move(*read.page);
     const std::vector<ChatMessage>& now = messages.peek();
     list.insert(list.end(), now.begin(), now.end());
     // The newest go when the list is full: it no longer reaches the end.
@@ -317,31 +329,21 @@ Future<Done> ChannelStore::loadNewer()
     auto last = std::find_if(listed.rbegin(), listed.rend(), [](const ChatMessage& m) { return !m.state && !isTemporary(m); });
     if (!open || loading.peek() || !newerExists.peek() || loadingNewer.peek() || last == listed.rend())
         co_return Done {};
-    const std::uint64_t opening = m_opening;
     loadingNewer.set(true);
-    std::string path = "/channels/" + pathSegment(*open) + "/messages?after=" + pathSegment(last->id) + "&limit="
-        + std::to_string(historyPageSize);
-    ApiResult<std::string> answer = co_await apiGetText(std::move(path));
-    if (opening != m_opening)
+    PageRead read = co_await readPageFrom(*open, "after", last->id);
+    if (!read.current)
         co_return Done {};
-    std::optional<std::vector<Message>> page;
-    if (answer.ok())
-        page = readMessageList(answer.value());
-    if (!page) {
-        const ApiError* error = answer.ok() ? nullptr : apiErrorOf(answer.error());
+    if (!read.page) {
         loadingNewer.set(false);
         // The message read on from is gone: the latest messages afresh.
-        if (error && error->status == 404)
+        if (read.gone)
             co_await jumpToLatest();
         co_return Done {};
     }
-    settleOwn(*page);
+    std::optional<std::vector<Message>>& page = read.page;
     const bool reachesEnd = page->size() < historyPageSize;
     std::vector<ChatMessage> list = messages.peek();
-    for (Message& m : *page) {
-        m.state.reset();
-        list.push_back(std::move(m));
-    }
+    list.insert(list.end(), std::make_move_iterator(page->begin()), std::make_move_iterator(page->end()));
     if (reachesEnd)
         list = joinLive(std::move(list));
     batch([&] {

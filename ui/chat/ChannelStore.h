@@ -44,6 +44,15 @@ inline constexpr std::size_t historyPageSize = 100;
 // How long a message jumped to stays marked.
 inline constexpr std::int64_t foundHighlightMs = 2000;
 
+// A page read on from a message (ChannelStore's own reads): its messages, confirmed and settled in
+// the outbox; none when the read failed, `gone` when the message read from no longer exists;
+// `current` false when the list was opened afresh (or cleared) meanwhile.
+struct PageRead {
+    std::optional<std::vector<Message>> page;
+    bool gone { false };
+    bool current { true };
+};
+
 // The one open conversation: which channel, its messages, whether its history is still loading,
 // and who is typing in it. Sent messages are listed at once and go through the outbox (Outbox.h),
 // whose state each one shows until the service confirms it: sending, waiting, or refused.
@@ -176,6 +185,8 @@ private:
     // The list and its bounds after a page that reaches the channel's end: what arrived live
     // meanwhile and what waits in the outbox for it follow, and the list is live again.
     std::vector<ChatMessage> joinLive(std::vector<Message> page);
+    // The page of historyPageSize on from `anchorId` of `channel`, "before" or "after" it.
+    Future<PageRead> readPageFrom(std::string channel, const char* direction, std::string anchorId);
     // The list, its oldest messages let go beyond the held bounds.
     void setHeldTail(std::vector<ChatMessage> list);
 

@@ -6,7 +6,7 @@
 
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
-const { startWorld, apiAs, serviceControl } = require('./harness');
+const { startWorld, apiAs, serviceControl, screenshot } = require('./harness');
 const { TIMEOUT, account, program, makeFriends, conversation, openConversationWith, sendAll, waitUntil, inBothThemes } = require('./people');
 
 const HISTORY = 10000;
@@ -77,6 +77,7 @@ describe('search over the history', () => {
       const box = row.getBoundingClientRect();
       return box.top >= list.top && box.bottom <= list.bottom;
     }), 'the message found stands in view');
+    await screenshot(page, 'search-found-message');
     await waitUntil(async () => (await page.locator('.message-row.is-found').count()) === 0, 'the mark goes after two seconds');
     await page.getByRole('button', { name: 'К последним сообщениям' }).waitFor({ timeout: TIMEOUT });
 

@@ -1,6 +1,7 @@
 #include "chat/ConversationSearch.h"
 
 #include "dom/Builder.h"
+#include "keyboard/KeyChord.h"
 #include "search/MessageSearch.h"
 #include "search/SearchBox.h"
 
@@ -26,8 +27,8 @@ dom::Node conversationSearch(ChannelStore& channels, std::function<void()> close
 
 bool isConversationSearchKey(const dom::Event& event)
 {
-    return (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey
-        && (event.key == "f" || event.key == "F" || event.key == "а" || event.key == "А");
+    static const KeyChord chord { true, false, false, { "f", "F" }, { "KeyF" } };
+    return chord.matches(event);
 }
 
 }

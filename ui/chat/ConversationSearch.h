@@ -14,7 +14,7 @@ inline constexpr const char* conversationSearchFieldId = "conversation-search-fi
 // query; opening one shows it in the conversation, the page around it. Build inside a view.
 dom::Node conversationSearch(ChannelStore& channels, std::function<void()> close);
 
-// Ctrl+F (whatever the keyboard layout writes on that key) asks for the conversation's search.
+// Ctrl+F (that key whatever the keyboard layout writes on it) asks for the conversation's search.
 bool isConversationSearchKey(const dom::Event& event);
 
 }

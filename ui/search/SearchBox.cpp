@@ -4,6 +4,7 @@
 #include "api/Time.h"
 #include "dom/Builder.h"
 #include "dom/Document.h"
+#include "keyboard/EscapeLayers.h"
 #include "look/CutName.h"
 #include "look/LookIcons.h"
 
@@ -191,11 +192,7 @@ void onFieldKey(const StatePtr& state, dom::Event& event)
 {
     const std::vector<SearchOption> all = untrack([&] { return state->options(); });
     const std::size_t active = state->active.peek();
-    if (event.key == "Escape") {
-        event.preventDefault();
-        if (state->props.close)
-            state->props.close();
-    } else if (event.key == "ArrowDown" || event.key == "ArrowUp") {
+    if (event.key == "ArrowDown" || event.key == "ArrowUp") {
         event.preventDefault();
         if (all.empty())
             return;
@@ -215,6 +212,11 @@ void onFieldKey(const StatePtr& state, dom::Event& event)
 dom::Node searchBox(MessageSearch& search, SearchBoxProps props)
 {
     auto state = std::make_shared<BoxState>(search, std::move(props));
+    // Escape closes the box as it does the other panels: the one opened last.
+    closeOnEscape([state] {
+        if (state->props.close)
+            state->props.close();
+    });
     El list = el("div").cls("search-results").attr("role", "listbox").attr("id", state->listId()).attr("aria-label", "Результаты поиска");
     list.child(optionGroup(state, "Беседы", true));
     list.child(optionGroup(state, "Сообщения", false));

@@ -1,6 +1,7 @@
 #include "social/SidebarSearch.h"
 
 #include "dom/Builder.h"
+#include "keyboard/KeyChord.h"
 #include "search/MessageSearch.h"
 #include "search/SearchBox.h"
 #include "session/TextRules.h"
@@ -71,8 +72,8 @@ dom::Node sidebarSearch(SocialStore& social, SessionStore& session, const Sideba
 
 bool isSearchEverywhereKey(const dom::Event& event)
 {
-    return (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey
-        && (event.key == "k" || event.key == "K" || event.key == "л" || event.key == "Л");
+    static const KeyChord chord { true, false, false, { "k", "K" }, { "KeyK" } };
+    return chord.matches(event);
 }
 
 }

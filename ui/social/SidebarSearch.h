@@ -25,7 +25,7 @@ std::vector<ConversationMatch> matchingConversations(const std::string& query, c
 // otherwise "#" and the channel with its space.
 std::string placeOfResult(const SearchResult& result, const std::vector<Space>& spaces, const std::string& ownUserId);
 
-// Ctrl+K (whatever the keyboard layout writes on that key) opens the search across everything.
+// Ctrl+K (that key whatever the keyboard layout writes on it) opens the search across everything.
 bool isSearchEverywhereKey(const dom::Event& event);
 
 }

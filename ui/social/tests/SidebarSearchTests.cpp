@@ -40,11 +40,12 @@ protected:
     ~SidebarSearchTest() override { searchEverywhere().clear(); }
 
     MemoryDocument& doc() { return page.document; }
-    void pressCtrl(const std::string& key)
+    void pressCtrl(const std::string& key, const std::string& code = {})
     {
         dom::Event event;
         event.type = "keydown";
         event.key = key;
+        event.code = code;
         event.ctrlKey = true;
         doc().dispatch(doc().body(), event);
         last = event;
@@ -59,7 +60,7 @@ protected:
 TEST_F(SidebarSearchTest, CtrlKOrTheMagnifierOpensItWithConversationsFirstAndPlacesNamed)
 {
     EXPECT_FALSE(doc().findByRole("combobox"));
-    pressCtrl("л"); // the same key on a Russian layout
+    pressCtrl("л", "KeyK"); // the same key on a Russian layout
     EXPECT_TRUE(last.defaultPrevented);
     Node field = doc().getByRole("combobox", "Поиск по беседам и сообщениям");
     EXPECT_TRUE(doc().isFocused(field));

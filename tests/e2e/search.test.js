@@ -7,7 +7,7 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const { startWorld, apiAs, serviceControl, screenshot } = require('./harness');
-const { TIMEOUT, account, program, makeFriends, conversation, openConversationWith, sendAll, waitUntil, inBothThemes } = require('./people');
+const { TIMEOUT, account, signedInProgram, makeFriends, conversation, openConversationWith, sendAll, waitUntil, inBothThemes } = require('./people');
 
 const HISTORY = 10000;
 const ADDRESS = 'Мой новый адрес: улица Лесная, дом 8, квартира 12';
@@ -32,8 +32,8 @@ before(async () => {
   await serviceControl('/seed-messages', { userId: b.id, channelId: dmChannelId, count: HISTORY, texts: { 137: ADDRESS } });
   const club = await apiAs(a.token, 'POST', '/spaces', { name: 'Клуб' });
   await apiAs(a.token, 'POST', `/spaces/${club.id}/channels`, { name: 'адреса', type: 'TEXT' });
-  anna = await program(world, a);
-  boris = await program(world, b);
+  anna = await signedInProgram(world, a);
+  boris = await signedInProgram(world, b);
 });
 
 after(async () => {

@@ -128,6 +128,7 @@ std::size_t messageFootprint(const Message& message)
     return sizeof(Message) + message.id.size() + message.channelId.size() + message.authorId.size() + message.content.size()
         + message.author.id.size() + message.author.username.size() + message.author.displayName.size()
         + size(message.author.avatarUrl) + size(message.author.statusText) + size(message.stickerId) + message.createdAt.size()
+        + message.attachments.size() * (sizeof(Attachment) + 96)
         + size(message.editedAt) + size(message.clientTempId) + quoteFootprint(message.replyTo) + reactionsFootprint(message.reactions);
 }
 
@@ -355,11 +356,11 @@ Future<Done> ChannelStore::loadNewer()
     co_return Done {};
 }
 
-void ChannelStore::send(std::string text, PublicUser author, std::optional<std::string> stickerId)
+void ChannelStore::send(std::string text, PublicUser author, std::optional<std::string> stickerId, std::vector<Attachment> attachments)
 {
     std::string content = trimText(text);
     const std::optional<std::string>& open = channelId.peek();
-    if (!open || (content.empty() && !stickerId))
+    if (!open || (content.empty() && !stickerId && attachments.empty()))
         return;
     // Said from a window of the past: the conversation goes back to its end, where this is listed.
     if (newerExists.peek())
@@ -373,6 +374,7 @@ void ChannelStore::send(std::string text, PublicUser author, std::optional<std::
     entry.author = PublicUser { author.id, author.username, author.displayName, author.avatarUrl, std::nullopt };
     entry.content = std::move(content);
     entry.stickerId = std::move(stickerId);
+    entry.attachments = std::move(attachments);
     entry.createdAt = formatIsoTime(platform().timers.now());
     entry.replyTo = replyingTo.peek();
     entry.clientTempId = clientTempId;

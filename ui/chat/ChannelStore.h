@@ -108,12 +108,13 @@ public:
     // Back to the channel's latest messages, and the live conversation, from a window of the past.
     Future<Done> jumpToLatest();
 
-    // Sends text (trimmed; nothing when empty) or, with a sticker id, a sticker with empty text,
-    // through the outbox: sending at once on a connected link, waiting otherwise. `author` is the
-    // signed-in user. A send while replying answers that message, and the reply is put away.
-    // Sent from a window of the past, the list goes back to the latest messages, where the new one
-    // stands.
-    void send(std::string text, PublicUser author, std::optional<std::string> stickerId = std::nullopt);
+    // Sends text (trimmed) with the uploaded `attachments`, or, with a sticker id, a sticker with
+    // empty text, through the outbox: sending at once on a connected link, waiting otherwise;
+    // nothing when there is neither text nor sticker nor attachment. `author` is the signed-in
+    // user. A send while replying answers that message, and the reply is put away. Sent from a
+    // window of the past, the list goes back to the latest messages, where the new one stands.
+    void send(std::string text, PublicUser author, std::optional<std::string> stickerId = std::nullopt,
+        std::vector<Attachment> attachments = {});
     // Sends a message the service refused again under the same clientTempId. `author` is not
     // needed: the entry keeps its own.
     void retry(std::string clientTempId, PublicUser author);

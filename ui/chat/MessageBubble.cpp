@@ -1,5 +1,6 @@
 #include "chat/MessageBubble.h"
 
+#include "attachments/AttachmentViews.h"
 #include "chat/ChatIcons.h"
 #include "chat/MessageTime.h"
 #include "chat/StickerCatalogue.h"
@@ -21,13 +22,13 @@ using dom::Node;
 
 namespace {
 
-// What a drawn bubble is built from and does not follow: the author (side and badge), the text
-// and the sticker.
-using BubbleShape = std::tuple<std::string, std::string, std::string, std::optional<std::string>>;
+// What a drawn bubble is built from and does not follow: the author (side and badge), the text,
+// the sticker and the attachments.
+using BubbleShape = std::tuple<std::string, std::string, std::string, std::optional<std::string>, std::vector<Attachment>>;
 
 BubbleShape shapeOf(const ChatMessage& message)
 {
-    return { message.authorId, message.author.displayName, message.content, message.stickerId };
+    return { message.authorId, message.author.displayName, message.content, message.stickerId, message.attachments };
 }
 
 std::string timeText(const ChatMessage& message)
@@ -159,14 +160,25 @@ Node content(const Field<ChatMessage>& message, bool own, const MessageActionHoo
         return row;
     }
     El text = el("div").cls("message-content");
-    if (!hooks.state)
-        return text.child(el("span").cls("message-text").text(shown.content)).child(timeLabel(message));
+    if (!shown.attachments.empty()) {
+        text.cls("has-attachments");
+        text.child(messageAttachments(shown.attachments));
+    }
+    // Files may stand in for the text.
+    const bool withText = !shown.content.empty() || shown.attachments.empty();
+    if (!hooks.state) {
+        if (withText)
+            text.child(el("span").cls("message-text").text(shown.content));
+        return text.child(timeLabel(message));
+    }
     MessageActionState& state = *hooks.state;
     return text
         .choose([&message, &state] { return state.editing.get() == message.get().id; },
-            [&message, hooks, content = shown.content](bool editing) -> Node {
+            [&message, hooks, content = shown.content, withText](bool editing) -> Node {
                 if (editing)
                     return editor(message, hooks);
+                if (!withText)
+                    return {};
                 return el("span").cls("message-text").text(content);
             })
         .child(timeLabel(message));

@@ -1,5 +1,8 @@
 #include "shell/PeriodActions.h"
 
+#include "attachments/AttachmentAccess.h"
+#include "attachments/AttachmentViews.h"
+#include "attachments/UploadTray.h"
 #include "chat/ChannelStore.h"
 #include "chat/Drafts.h"
 #include "search/MessageSearch.h"
@@ -47,6 +50,10 @@ std::vector<std::function<void()>> periodEndActions()
         [] { drafts().end(); },
         [] { socialStore().clear(); },
         [] { channelStore().clear(); },
+        // Files waiting to go, the picture on show and the token that opens attachments.
+        [] { uploadTray().clear(); },
+        [] { pictureViewing().close(); },
+        [] { attachmentAccess().end(); },
         [] { unreadStore().clear(); },
         // What this user searched for, and found, is not shown to the next.
         [] { searchEverywhere().clear(); },

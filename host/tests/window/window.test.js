@@ -112,14 +112,13 @@ test('the page is the embedded interface, served at the app origin', async (t) =
   const page = program.page;
   assert.equal(new URL(await page.url()).origin, APP_ORIGIN);
   const served = await page.evaluate(async () => {
-    // At most `keep` bytes of a body travel back: the compiled module is larger than the DevTools
-    // link carries in one message.
-    const answer = async (p, keep = Infinity) => {
+    // `head`: only the first bytes come back; a megabytes-long answer would not fit through DevTools.
+    const answer = async (p, head) => {
       const r = await fetch(p);
       return { status: r.status, type: r.headers.get('content-type'), allow: r.headers.get('access-control-allow-origin'),
-        csp: r.headers.get('content-security-policy'), bytes: Array.from(new Uint8Array(await r.arrayBuffer()).subarray(0, keep)) };
+        csp: r.headers.get('content-security-policy'), bytes: Array.from(new Uint8Array(await r.arrayBuffer()).subarray(0, head)) };
     };
-    return { index: await answer('/index.html'), root: await answer('/'), wasm: await answer('/assets/tovik.wasm', 16),
+    return { index: await answer('/index.html'), root: await answer('/'), wasm: await answer('/assets/tovik.wasm', 4),
       unknown: await answer('/no/such/file.js?x=1#y') };
   });
   const index = Buffer.from(served.index.bytes);

@@ -40,6 +40,7 @@ std::vector<Shortcut> makeTable()
         { navigation, { "↑ ↓" }, "Перейти по списку бесед, каналов или стикеров", A::None, {} },
         { navigation, { "Enter" }, "Открыть выбранное", A::None, {} },
         { navigation, { "Esc" }, "Закрыть окно, панель или форму", A::None, {} },
+        { messages, { "Ctrl", "F" }, "Найти в открытой беседе", A::None, {} },
         { messages, { "Enter" }, "Отправить сообщение", A::None, {} },
         { voice, { "Ctrl", "Shift", "M" }, "Включить или выключить микрофон", A::ToggleMute, chord(true, false, true, { "M", "m" }, { "KeyM" }) },
         { voice, { "Ctrl", "Shift", "D" }, "Включить или отключить звук", A::ToggleDeafen, chord(true, false, true, { "D", "d" }, { "KeyD" }) },

@@ -106,16 +106,17 @@ Node editor(const Field<ChatMessage>& message, const MessageActionHooks& hooks)
             return;
         *saving = true;
         const std::string id = message.peek().id;
-        std::weak_ptr<Field<bool>> alive = failed;
-        hooks.channels->editMessage(id, std::move(text)).then([alive, saving, done, &state = *hooks.state, id](bool saved) {
-            auto shown = alive.lock();
-            if (!shown || state.editing.peek() != id)
-                return; // put away meanwhile
+        // The saved text redraws the bubble, and this field with it: the outcome goes by the state.
+        std::weak_ptr<int> life = hooks.state->life;
+        std::weak_ptr<Field<bool>> shown = failed;
+        hooks.channels->editMessage(id, std::move(text)).then([life, shown, saving, done, &state = *hooks.state, id](bool saved) {
             *saving = false;
+            if (life.expired() || state.editing.peek() != id)
+                return; // the conversation, or this edit, was put away meanwhile
             if (saved)
                 done();
-            else
-                shown->set(true);
+            else if (auto line = shown.lock())
+                line->set(true);
         });
     });
     return el("div")
@@ -262,14 +263,16 @@ Node messageBubble(const Field<ChatMessage>& message, const std::string& ownUser
     if (!hooks.state)
         return row.child(body);
     MessageActionState& state = *hooks.state;
-    El stack = el("div").cls("message-stack").child(body).child(reactionPills(message, ownUserId, hooks));
+    El stack = el("div").cls("message-stack").child(body);
     stack.show([&message, &state, hovered] {
         const ChatMessage& m = message.get();
         return canActOn(m) && state.editing.get() != m.id && (hovered->get() || state.picker.get() == m.id);
     }, [&message, ownUserId, hooks] { return messageToolbar(message, ownUserId, hooks); });
     stack.show([&message, &state] { return canActOn(message.get()) && state.menu.get() == message.get().id; },
         [&message, ownUserId, hooks] { return messageMenu(message, ownUserId, hooks); });
-    return row.child(stack);
+    row.child(stack);
+    // Under the bubble, so that the bubble and the badge keep their common bottom line.
+    return el("div").cls(own ? "message-unit is-own" : "message-unit").child(row).child(reactionPills(message, ownUserId, hooks));
 }
 
 }

@@ -241,7 +241,8 @@ Future<Done> bringIntoView(std::string messageId, ChannelStore& channels, std::w
         auto row = actions.rows.find(rowKey(*found));
         if (row == actions.rows.end())
             return;
-        row->second.scrollIntoView(true);
+        // A jump, not a glide: drawing older rows near the top as it passes would cut a glide short.
+        row->second.scrollIntoView(false);
         actions.current.set(row->first);
         actions.highlighted.set(messageId);
         platform().timers.setTimeout(jumpHighlightMs, [&actions, messageId, alive] {
@@ -356,8 +357,8 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
     });
 
     // A load, a send, an arrival or a deletion of the last message brings the end into view; a
-    // confirmation, a failure, an edit or a reaction (same count), or a deletion above the last
-    // message, does not. It is done just before the page is next drawn: the end is
+    // confirmation, a failure, an edit or a reaction (same count), or messages that go or come
+    // above the last one, do not. It is done just before the page is next drawn: the end is
     // then where the frame will draw it, no frame shows the list anywhere else, and the key press
     // or arrival that changed the list ends without waiting for a layout. Changes between two
     // frames make one scroll. A list at its very end stays there when its last row changes.
@@ -419,12 +420,13 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
                 });
             return;
         }
-        // A message deleted above the last one leaves the reader where they are.
-        const bool deletedAbove = !loading && !loaded && endScroll->scrolledCount != std::numeric_limits<std::size_t>::max()
-            && count < endScroll->scrolledCount && last == endScroll->scrolledLast;
+        // Messages that go or come above the last one (a deletion, older history read back to a
+        // quoted message) leave the reader where they are.
+        const bool changedAbove = !loading && !loaded && endScroll->scrolledCount != std::numeric_limits<std::size_t>::max()
+            && !last.empty() && last == endScroll->scrolledLast;
         endScroll->scrolledCount = count;
         endScroll->scrolledLast = std::move(last);
-        if (deletedAbove)
+        if (changedAbove)
             return;
         if (loaded) {
             ++endScroll->histories;

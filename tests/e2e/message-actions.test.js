@@ -6,22 +6,14 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const { startWorld, serviceControl, apiAs, screenshot } = require('./harness');
-const { openApp, expectMainLayout, login } = require('./signInPage');
+const { expectMainLayout } = require('./signInPage');
 const {
-  TIMEOUT, account, makeFriends, conversation, openConversationWith, sendAll, waitUntil, inBothThemes, chooseTheme,
+  TIMEOUT, account, program, makeFriends, conversation, openConversationWith, sendAll, waitUntil, inBothThemes, chooseTheme,
 } = require('./people');
 
 let world;
 let anna;
 let boris;
-
-async function program(user) {
-  const browser = await world.openBrowser();
-  await openApp(browser.page);
-  await login(browser.page, user.username, user.password);
-  await expectMainLayout(browser.page);
-  return { ...user, browser, page: browser.page };
-}
 
 // The bubble's toolbar shows while the pointer is over its row.
 async function toolbarOf(page, text) {
@@ -43,8 +35,8 @@ before(async () => {
   const a = await account('anna', 'Анна');
   const b = await account('boris', 'Борис');
   await makeFriends(a, b);
-  anna = await program(a);
-  boris = await program(b);
+  anna = await program(world, a);
+  boris = await program(world, b);
   await openConversationWith(anna.page, boris);
   await openConversationWith(boris.page, anna);
 });

@@ -276,11 +276,7 @@ Node messageBubble(const Field<ChatMessage>& message, const std::string& ownUser
                 return messageToolbar(message, ownUserId, hooks);
             return {};
         });
-    row.child(stack);
-    // Under the bubble, so that the bubble and the badge keep their common bottom line.
-    El unit = el("div").cls(own ? "message-unit is-own" : "message-unit").child(row);
-    reactionPills(unit.node(), message, ownUserId, hooks);
-    return unit;
+    return row.child(stack);
 }
 
 }
@@ -324,6 +320,13 @@ Node messageRow(const Field<ChatMessage>& message, const std::string& ownUserId,
         row.show(std::move(startsNew), std::move(divider));
     row.choose([&message, state = actions.hooks.state] { return shapeOf(message.get(), state); },
         [&message, ownUserId, actions, hovered](const BubbleShape&) { return messageBubble(message, ownUserId, actions, hovered); });
+    // Under the bubble, so that the bubble and the badge keep their common bottom line.
+    if (actions.hooks.state) {
+        const bool own = !ownUserId.empty() && message.peek().authorId == ownUserId;
+        if (own)
+            row.cls("is-own");
+        reactionPills(row.node(), message, ownUserId, actions.hooks);
+    }
     return row;
 }
 

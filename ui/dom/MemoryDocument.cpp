@@ -1,6 +1,7 @@
 #include "dom/MemoryDocument.h"
 
 #include <cassert>
+#include <cctype>
 #include <stdexcept>
 #include <utility>
 
@@ -470,14 +471,42 @@ void MemoryDocument::clear(const Node& handle)
 
 void MemoryDocument::pressKey(const Node& handle, const std::string& key)
 {
+    pressKeys(handle, key);
+}
+
+void MemoryDocument::pressKeys(const Node& handle, const std::string& chord)
+{
     MemoryNode& target = memoryNode(handle);
     if (!target.connected())
         throw std::logic_error("pressKey: the element is not in the document");
     if (insideDisabledControl(target))
         return;
-    Event keydown = named("keydown", key);
+    Event keydown = named("keydown");
+    std::string rest = chord;
+    for (auto [prefix, flag] : { std::pair { "Ctrl+", &keydown.ctrlKey }, std::pair { "Alt+", &keydown.altKey },
+             std::pair { "Shift+", &keydown.shiftKey }, std::pair { "Meta+", &keydown.metaKey } }) {
+        const std::string p(prefix);
+        if (rest.size() > p.size() && rest.compare(0, p.size(), p) == 0) {
+            *flag = true;
+            rest.erase(0, p.size());
+        }
+    }
+    keydown.key = rest;
+    if (rest.size() == 1 && std::isalpha(static_cast<unsigned char>(rest[0])))
+        keydown.code = std::string("Key") + static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+    else if (rest.size() == 1 && std::isdigit(static_cast<unsigned char>(rest[0])))
+        keydown.code = "Digit" + rest;
+    else if (rest == "/")
+        keydown.code = "Slash";
+    else if (rest == "=")
+        keydown.code = "Equal";
+    else if (rest == "-")
+        keydown.code = "Minus";
+    else
+        keydown.code = rest;
+    const std::string key = rest;
     dispatchOn(target, keydown, true);
-    if (keydown.defaultPrevented || key != "Enter")
+    if (keydown.defaultPrevented || key != "Enter" || chord != key)
         return;
     if (target.tag() == "textarea") {
         target.setEditorText(target.editorText() + "\n");

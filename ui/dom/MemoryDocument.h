@@ -51,7 +51,7 @@ public:
     std::vector<Node> allByPlaceholder(const std::string& placeholder) const;
     Node findByPlaceholder(const std::string& placeholder) const;
     Node getByPlaceholder(const std::string& placeholder) const;
-    // By role (explicit `role` or the element's own: button, textbox, checkbox, link, img, heading,
+    // By role (explicit `role` or the element's own: button, textbox, checkbox, slider, link, img, heading,
     // list, listitem, dialog, form), and when `name` is given, by accessible name (aria-label,
     // else the text, else title, else placeholder).
     std::vector<Node> allByRole(const std::string& role, const std::string& name = {}) const;
@@ -115,6 +115,9 @@ public:
     // (through its default button, which must be enabled), in a text area adds a line, on a button
     // clicks it.
     void pressKey(const Node& node, const std::string& key);
+    // The same with modifiers, written in the order Ctrl, Alt, Shift, Meta: "Ctrl+Shift+M",
+    // "Alt+ArrowUp", "Escape". The key's code is the one of a US layout ("KeyM", "Digit0", "Slash").
+    void pressKeys(const Node& node, const std::string& chord);
     void focus(const Node& node) { node.focus(); }
     // The window gains or loses the focus (the person switches to another program and back):
     // "focus" or "blur" fires on the window. The document starts focused.

@@ -154,6 +154,29 @@ describe('message actions', () => {
     assert.equal(await pillOf(anna.page, text, '👍').getAttribute('aria-pressed'), 'false');
   });
 
+  it('a focused message answers to R, E and Delete', async () => {
+    const row = conversation(anna.page).bubble('Привет, как дела?');
+    await row.focus();
+    await anna.page.keyboard.press('e');
+    const field = anna.page.getByRole('textbox', { name: 'Изменить сообщение' });
+    await field.waitFor({ timeout: TIMEOUT });
+    await anna.page.keyboard.press('Escape');
+    await field.waitFor({ state: 'detached' });
+
+    await row.focus();
+    await anna.page.keyboard.press('Delete');
+    const dialog = anna.page.getByRole('alertdialog', { name: 'Удалить сообщение?' });
+    await dialog.waitFor({ timeout: TIMEOUT });
+    await anna.page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    assert.equal(await row.evaluate((el) => el === document.activeElement), true, 'back on the message');
+
+    await anna.page.keyboard.press('r');
+    await anna.page.locator('.reply-strip', { hasText: 'Привет, как дела?' }).waitFor({ timeout: TIMEOUT });
+    await anna.page.keyboard.press('Escape');
+    await anna.page.locator('.reply-strip').waitFor({ state: 'detached' });
+  });
+
   it('the toolbar shows over a hovered bubble', async () => {
     for (const theme of ['light', 'dark']) {
       await chooseTheme(anna.page, theme);

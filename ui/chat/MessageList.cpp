@@ -162,11 +162,6 @@ struct NewMessagesMark {
 // the list's own padding.
 constexpr double dividerInset = 16;
 
-std::string rowKey(const ChatMessage& m)
-{
-    return messageRowKey(m);
-}
-
 // What the list keeps about bringing its end into view.
 struct EndScroll {
     // The list's length and its last row's key when the end was last asked for: at its held bound
@@ -238,7 +233,7 @@ Future<Done> bringIntoView(std::string messageId, ChannelStore& channels, std::w
         auto found = std::find_if(all.begin(), all.end(), [&](const ChatMessage& m) { return m.id == messageId; });
         if (found == all.end())
             return;
-        auto row = actions.rows.find(rowKey(*found));
+        auto row = actions.rows.find(messageRowKey(*found));
         if (row == actions.rows.end())
             return;
         // A jump, not a glide: drawing older rows near the top as it passes would cut a glide short.
@@ -313,7 +308,7 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
                 const auto& chosen = messageActions.current.peek();
                 if (chosen && messageActions.rows.count(*chosen))
                     return;
-                messageActions.current.set(now.empty() ? std::nullopt : std::optional<std::string>(rowKey(now.back())));
+                messageActions.current.set(now.empty() ? std::nullopt : std::optional<std::string>(messageRowKey(now.back())));
             });
         });
         (void)all;
@@ -330,7 +325,7 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
             mark->follow(all, loading, channels.channelId.peek(), unread, own);
         });
         return window->rows(all, loading, mark->index(all), [&] { return followsEnd(listNode); });
-    }, rowKey,
+    }, [](const ChatMessage& m) { return messageRowKey(m); },
         [&session, actions, mark](const Field<ChatMessage>& message) {
             std::string own = session.user.peek() ? session.user.peek()->id : std::string();
             auto startsNew = [mark, &message] { return mark->before.get() == message.get().id; };
@@ -398,7 +393,7 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
     effect([&channels, &reader, endScroll, scrollToEnd, marker, listNode] {
         const std::vector<ChatMessage>& all = channels.messages.get();
         std::size_t count = all.size();
-        std::string last = all.empty() ? std::string() : rowKey(all.back());
+        std::string last = all.empty() ? std::string() : messageRowKey(all.back());
         bool loading = channels.loading.get();
         bool loaded = endScroll->wasLoading && !loading;
         if (loading && !endScroll->wasLoading)

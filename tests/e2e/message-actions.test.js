@@ -8,7 +8,7 @@ const { after, before, describe, it } = require('node:test');
 const { startWorld, serviceControl, apiAs, screenshot } = require('./harness');
 const { expectMainLayout } = require('./signInPage');
 const {
-  TIMEOUT, account, program, makeFriends, conversation, openConversationWith, sendAll, waitUntil, inBothThemes, chooseTheme,
+  TIMEOUT, account, signedInProgram, makeFriends, conversation, openConversationWith, sendAll, waitUntil, inBothThemes, chooseTheme,
 } = require('./people');
 
 let world;
@@ -35,8 +35,8 @@ before(async () => {
   const a = await account('anna', 'Анна');
   const b = await account('boris', 'Борис');
   await makeFriends(a, b);
-  anna = await program(world, a);
-  boris = await program(world, b);
+  anna = await signedInProgram(world, a);
+  boris = await signedInProgram(world, b);
   await openConversationWith(anna.page, boris);
   await openConversationWith(boris.page, anna);
 });

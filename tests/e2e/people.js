@@ -17,8 +17,8 @@ async function account(prefix, displayName) {
   return { ...user, id: auth.user.id, token: auth.accessToken, displayName };
 }
 
-// A program of `user` in the world's browser of its own, signed in.
-async function program(world, user) {
+// A program of `user` in `world`: a browser of its own, signed in.
+async function signedInProgram(world, user) {
   const browser = await world.openBrowser();
   await openApp(browser.page);
   await login(browser.page, user.username, user.password);
@@ -97,6 +97,6 @@ async function inBothThemes(page, name) {
 }
 
 module.exports = {
-  TIMEOUT, account, program, makeFriends, conversation, openConversationWith, send, sendAll, listedTexts, waitUntil,
+  TIMEOUT, account, signedInProgram, makeFriends, conversation, openConversationWith, send, sendAll, listedTexts, waitUntil,
   chooseTheme, inBothThemes,
 };

@@ -8,7 +8,7 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const { startWorld, apiAs } = require('./harness');
-const { TIMEOUT, account, program, makeFriends, sendAll, waitUntil, inBothThemes } = require('./people');
+const { TIMEOUT, account, signedInProgram, makeFriends, sendAll, waitUntil, inBothThemes } = require('./people');
 
 
 let world;
@@ -36,9 +36,9 @@ before(async () => {
   await apiAs(a.token, 'POST', `/spaces/${club.id}/channels`, { name: 'новости', type: 'TEXT' });
   const { code } = await apiAs(a.token, 'POST', `/spaces/${club.id}/invites`, {});
   await apiAs(b.token, 'POST', `/invites/${code}/accept`, {});
-  anna = await program(world, a);
-  annaElsewhere = await program(world, a);
-  boris = await program(world, b);
+  anna = await signedInProgram(world, a);
+  annaElsewhere = await signedInProgram(world, a);
+  boris = await signedInProgram(world, b);
 });
 
 after(async () => {

@@ -157,6 +157,29 @@ private:
         return true;
     }
 
+    // Rare and small beside the rest: read through the general reader and the record's decoding.
+    bool attachments(std::vector<Attachment>& out, Field& field, int depth)
+    {
+        const char* start = m_cursor.position();
+        if (!skip(depth))
+            return false;
+        std::optional<nlohmann::json> value = readJson(std::string_view(start, static_cast<std::size_t>(m_cursor.position() - start)));
+        field = Field::Wrong;
+        if (!value)
+            return true;
+        if (value->is_null()) {
+            out.clear();
+            field = Field::Read;
+            return true;
+        }
+        try {
+            out = value->get<std::vector<Attachment>>();
+            field = Field::Read;
+        } catch (const nlohmann::json::exception&) {
+        }
+        return true;
+    }
+
     // A list whose elements `element(out, field, depth)` reads; an element it finds Wrong leaves
     // the whole field Wrong, as does a value that is not a list.
     template<class T, class Element>
@@ -259,7 +282,7 @@ private:
         if (m_cursor.peek() != '{')
             return false;
         Field id {}, channelId {}, authorId {}, author {}, content {}, stickerId {}, createdAt {}, editedAt {},
-            replyTo {}, reactions {}, clientTempId {}, state {};
+            replyTo {}, reactions {}, clientTempId {}, state {}, attachments {};
         bool read = object(listDepth + 1, [&](std::string_view key, int depth) {
             switch (key.size()) {
             case 2:
@@ -296,6 +319,10 @@ private:
                 if (key == "reactions")
                     return this->reactions(m.reactions, reactions, depth);
                 break;
+            case 11:
+                if (key == "attachments")
+                    return this->attachments(m.attachments, attachments, depth);
+                break;
             case 12:
                 if (key == "clientTempId")
                     return nullableText(m.clientTempId, clientTempId, depth);
@@ -304,7 +331,7 @@ private:
             return skip(depth);
         });
         return read && required({ id, channelId, authorId, author, content, createdAt })
-            && allowed({ stickerId, editedAt, replyTo, reactions, clientTempId, state });
+            && allowed({ stickerId, editedAt, replyTo, reactions, clientTempId, state, attachments });
     }
 
     JsonCursor m_cursor;

@@ -128,6 +128,7 @@ std::size_t messageFootprint(const Message& message)
     return sizeof(Message) + message.id.size() + message.channelId.size() + message.authorId.size() + message.content.size()
         + message.author.id.size() + message.author.username.size() + message.author.displayName.size()
         + size(message.author.avatarUrl) + size(message.author.statusText) + size(message.stickerId) + message.createdAt.size()
+        + message.attachments.size() * (sizeof(Attachment) + 96)
         + size(message.editedAt) + size(message.clientTempId) + quoteFootprint(message.replyTo) + reactionsFootprint(message.reactions);
 }
 
@@ -183,11 +184,11 @@ Future<Done> ChannelStore::openChannel(std::string id)
     co_return Done {};
 }
 
-void ChannelStore::send(std::string text, PublicUser author, std::optional<std::string> stickerId)
+void ChannelStore::send(std::string text, PublicUser author, std::optional<std::string> stickerId, std::vector<Attachment> attachments)
 {
     std::string content = trimText(text);
     const std::optional<std::string>& open = channelId.peek();
-    if (!open || (content.empty() && !stickerId))
+    if (!open || (content.empty() && !stickerId && attachments.empty()))
         return;
 
     std::string clientTempId = platform().random.uuidV4();
@@ -198,6 +199,7 @@ void ChannelStore::send(std::string text, PublicUser author, std::optional<std::
     entry.author = PublicUser { author.id, author.username, author.displayName, author.avatarUrl, std::nullopt };
     entry.content = std::move(content);
     entry.stickerId = std::move(stickerId);
+    entry.attachments = std::move(attachments);
     entry.createdAt = formatIsoTime(platform().timers.now());
     entry.replyTo = replyingTo.peek();
     entry.clientTempId = clientTempId;

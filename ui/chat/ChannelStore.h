@@ -66,10 +66,12 @@ public:
     // Leaves the previous channel's live feed (when it differs), joins this one's and reads its
     // history; an answer that comes after another channel was opened is dropped.
     Future<Done> openChannel(std::string id);
-    // Sends text (trimmed; nothing when empty) or, with a sticker id, a sticker with empty text,
-    // through the outbox: sending at once on a connected link, waiting otherwise. `author` is the
-    // signed-in user. A send while replying answers that message, and the reply is put away.
-    void send(std::string text, PublicUser author, std::optional<std::string> stickerId = std::nullopt);
+    // Sends text (trimmed) with the uploaded `attachments`, or, with a sticker id, a sticker with
+    // empty text, through the outbox: sending at once on a connected link, waiting otherwise;
+    // nothing when there is neither text nor sticker nor attachment. `author` is the signed-in
+    // user. A send while replying answers that message, and the reply is put away.
+    void send(std::string text, PublicUser author, std::optional<std::string> stickerId = std::nullopt,
+        std::vector<Attachment> attachments = {});
     // Sends a message the service refused again under the same clientTempId. `author` is not
     // needed: the entry keeps its own.
     void retry(std::string clientTempId, PublicUser author);

@@ -1,5 +1,8 @@
 #include "chat/Composer.h"
 
+#include "attachments/AttachmentIcons.h"
+#include "attachments/AttachmentViews.h"
+#include "attachments/UploadTray.h"
 #include "chat/ChatIcons.h"
 #include "chat/ReplyStrip.h"
 #include "chat/StickerPicker.h"
@@ -49,13 +52,18 @@ void submit(ChannelStore& channels, SessionStore& session, Drafts& drafts)
     if (!from || !open)
         return;
     std::string text = untrack([&] { return drafts.of(*open); });
-    if (trimText(text).empty())
+    UploadTray& tray = uploadTray();
+    // Files go only once every one of them is uploaded; until then Enter sends nothing.
+    if (untrack([&] { return tray.holding(*open); }))
+        return;
+    const bool withFiles = untrack([&] { return tray.ready(*open); });
+    if (trimText(text).empty() && !withFiles)
         return;
     // The message goes out first: neither the typing signal nor redrawing the page (the new
     // bubble, the emptied field, the list brought to its end) may hold it up.
     batch([&] {
         drafts.drop(*open);
-        channels.send(std::move(text), std::move(*from));
+        channels.send(std::move(text), std::move(*from), std::nullopt, withFiles ? tray.take(*open) : std::vector<Attachment> {});
         RealtimeLink* link = currentRealtimeLink();
         if (link && open)
             link->emit(events::typingStop, ChannelRef { *open });
@@ -129,6 +137,26 @@ dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts
         });
     }
 
+    // Pasting a picture (or any file) puts it in the tray, as choosing it would.
+    dom::on(field, "paste", [&channels](Event& event) {
+        if (event.files.empty())
+            return;
+        event.preventDefault();
+        if (const std::optional<std::string>& open = channels.channelId.peek())
+            uploadTray().add(*open, event.files);
+    });
+
+    // The system's file chooser opens from the file field inside the label; the field itself is
+    // out of sight but keeps the focus and the keyboard.
+    Node chooser = el("input").cls("composer-file-input").attr("type", "file").attr("multiple", "").attr("aria-label", "Прикрепить файл").node();
+    dom::on(chooser, "change", [&channels, chooser](Event& event) {
+        if (const std::optional<std::string>& open = channels.channelId.peek(); open && !event.files.empty())
+            uploadTray().add(*open, event.files);
+        // Emptied, so that choosing the same file again is a change again.
+        chooser.setValue("");
+    });
+    Node attachButton = el("label").cls("composer-button attach-button").attr("title", "Прикрепить файл").child(paperClipIcon(17)).child(chooser);
+
     Node stickerButton = el("button")
                              .cls("composer-button sticker-button")
                              .attr("type", "button")
@@ -145,11 +173,21 @@ dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts
     root.setClass("has-composer", true);
     onCleanup([root] { root.setClass("has-composer", false); });
 
+    auto openChannel = [&channels] { return channels.channelId.get(); };
+    auto sendable = [draft, openChannel] {
+        std::optional<std::string> open = openChannel();
+        UploadTray& tray = uploadTray();
+        if (open && tray.holding(*open))
+            return false;
+        return !trimText(draft()).empty() || (open && tray.ready(*open));
+    };
     return el("div")
         .cls("composer")
+        .child(uploadCards(uploadTray(), openChannel))
         .child(replyStrip(channels))
         .child(el("div")
                    .cls("composer-row")
+                   .child(attachButton)
                    .child(field)
                    .child(stickerButton)
                    .child(el("button")
@@ -157,7 +195,7 @@ dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts
                               .attr("type", "button")
                               .attr("title", "Отправить")
                               .attr("aria-label", "Отправить")
-                              .bindDisabled([draft] { return trimText(draft()).empty(); })
+                              .bindDisabled([sendable] { return !sendable(); })
                               .child(paperPlaneIcon(17))
                               .onClick([&channels, &session, &drafts] { submit(channels, session, drafts); })))
         .show([&state] { return state.pickerOpen.get(); }, [&channels, &session, &state, stickerButton, field] {

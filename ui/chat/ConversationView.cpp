@@ -1,5 +1,7 @@
 #include "chat/ConversationView.h"
 
+#include "attachments/AttachmentViews.h"
+#include "attachments/UploadTray.h"
 #include "chat/Composer.h"
 #include "chat/ConversationHeader.h"
 #include "chat/DeleteMessageDialog.h"
@@ -75,10 +77,25 @@ void followReading(ChannelStore& channels, SessionStore& session, UnreadStore& u
     onCleanup([&unread] { unread.reading.set(std::nullopt); });
 }
 
+// The pictures of the listed messages, top to bottom: what the viewer moves through.
+std::vector<Attachment> picturesOf(const std::vector<ChatMessage>& messages)
+{
+    std::vector<Attachment> pictures;
+    for (const ChatMessage& message : messages) {
+        for (const Attachment& attachment : message.attachments) {
+            if (attachment.isPicture())
+                pictures.push_back(attachment);
+        }
+    }
+    return pictures;
+}
+
 Node openConversation(ChannelStore& channels, SessionStore& session, Drafts& drafts, UnreadStore& unread,
     const ConversationInputs& inputs, ViewState& view)
 {
     followReading(channels, session, unread, view.reader);
+    // The viewer belongs to this conversation: opening another one closes it.
+    onCleanup([] { pictureViewing().close(); });
     // What was under way in the conversation left goes with it.
     effect([&channels, &view] {
         channels.channelId.get();
@@ -94,11 +111,25 @@ Node openConversation(ChannelStore& channels, SessionStore& session, Drafts& dra
     });
     return el("section")
         .cls("conversation")
+        // Files dropped anywhere on the conversation join the open channel's tray.
+        .on("dragover", [](dom::Event& event) {
+            if (event.carriesFiles)
+                event.preventDefault();
+        })
+        .on("drop", [&channels](dom::Event& event) {
+            if (event.files.empty())
+                return;
+            event.preventDefault();
+            if (const std::optional<std::string>& open = channels.channelId.peek())
+                uploadTray().add(*open, event.files);
+        })
         .child(conversationHeader(channels, inputs))
         .child(stripAnchor(inputs))
         .child(messageList(channels, session, unread, view.reader, view.actions, namer(channels, inputs)))
         .child(composer(channels, session, drafts, view.composer, &view.actions))
-        .child(deleteMessageDialog(channels, view.actions));
+        .child(deleteMessageDialog(channels, view.actions))
+        .show([] { return pictureViewing().attachmentId.get().has_value(); },
+            [&channels] { return pictureViewer([&channels] { return picturesOf(channels.messages.get()); }); });
 }
 
 }

@@ -1,5 +1,6 @@
 #include "chat/MessageBubble.h"
 
+#include "attachments/AttachmentViews.h"
 #include "chat/ChatIcons.h"
 #include "chat/MessageTime.h"
 #include "chat/StickerCatalogue.h"
@@ -22,14 +23,16 @@ using dom::Node;
 namespace {
 
 // What a drawn bubble is built from and does not follow: the author (side and badge), the text,
-// the sticker, the quote, and whether its text is being edited. All of them change seldom, so
-// the row holds no region of its own for any.
-using BubbleShape = std::tuple<std::string, std::string, std::string, std::optional<std::string>, std::optional<MessageQuote>, bool>;
+// the sticker, the attachments, the quote, and whether its text is being edited. All of them
+// change seldom, so the row holds no region of its own for any.
+using BubbleShape = std::tuple<std::string, std::string, std::string, std::optional<std::string>, std::vector<Attachment>,
+    std::optional<MessageQuote>, bool>;
 
 BubbleShape shapeOf(const ChatMessage& message, const MessageActionState* state)
 {
     const bool editing = state && state->editing.get() == message.id;
-    return { message.authorId, message.author.displayName, message.content, message.stickerId, message.replyTo, editing };
+    return { message.authorId, message.author.displayName, message.content, message.stickerId, message.attachments, message.replyTo,
+        editing };
 }
 
 std::string timeText(const ChatMessage& message)
@@ -157,9 +160,15 @@ Node content(const Field<ChatMessage>& message, bool own, const MessageActionHoo
         return row;
     }
     El text = el("div").cls("message-content");
+    if (!shown.attachments.empty()) {
+        text.cls("has-attachments");
+        text.child(messageAttachments(shown.attachments));
+    }
+    // Files may stand in for the text.
+    const bool withText = !shown.content.empty() || shown.attachments.empty();
     if (hooks.state && hooks.state->editing.peek() == shown.id)
         text.child(editor(message, hooks));
-    else
+    else if (withText)
         text.child(el("span").cls("message-text").text(shown.content));
     return text.child(timeLabel(message));
 }

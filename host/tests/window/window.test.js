@@ -112,12 +112,11 @@ test('the page is the embedded interface, served at the app origin', async (t) =
   const page = program.page;
   assert.equal(new URL(await page.url()).origin, APP_ORIGIN);
   const served = await page.evaluate(async () => {
-    // Bytes come back as a JSON list of numbers: of the compiled code only its first few, as the
-    // whole of it makes a message larger than the DevTools connection carries.
-    const answer = async (p, keep = Infinity) => {
+    // `head`: only the first bytes come back; a megabytes-long answer would not fit through DevTools.
+    const answer = async (p, head) => {
       const r = await fetch(p);
       return { status: r.status, type: r.headers.get('content-type'), allow: r.headers.get('access-control-allow-origin'),
-        csp: r.headers.get('content-security-policy'), bytes: Array.from(new Uint8Array(await r.arrayBuffer()).slice(0, keep)) };
+        csp: r.headers.get('content-security-policy'), bytes: Array.from(new Uint8Array(await r.arrayBuffer()).subarray(0, head)) };
     };
     return { index: await answer('/index.html'), root: await answer('/'), wasm: await answer('/assets/tovik.wasm', 4),
       unknown: await answer('/no/such/file.js?x=1#y') };

@@ -14,7 +14,7 @@ function createCors(allowedOrigins) {
     return {
       'Access-Control-Allow-Origin': origin,
       'Access-Control-Allow-Methods': 'GET, POST, PUT, PATCH, DELETE, OPTIONS',
-      'Access-Control-Allow-Headers': 'Authorization, Content-Type',
+      'Access-Control-Allow-Headers': 'Authorization, Content-Type, X-File-Name',
       'Access-Control-Max-Age': '600',
       Vary: 'Origin',
     };

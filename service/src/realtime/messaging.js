@@ -2,6 +2,7 @@
 const { ApiError } = require('../errors');
 const { channelRoom, userRoom } = require('./rooms');
 const { STICKER_IDS } = require('./stickers');
+const { MAX_PER_MESSAGE } = require('../store/attachments');
 const { messageText } = require('../messageRules');
 
 const MAX_CLIENT_TEMP_ID = 100;
@@ -10,11 +11,17 @@ const MAX_ID = 100;
 // Checks a "message:send" payload; the fields to store, or an ApiError naming the problem.
 function parseSend(payload) {
   if (!payload || typeof payload !== 'object') throw new ApiError(400, 'INVALID_PAYLOAD');
-  const { channelId, content = '', stickerId = null, clientTempId = null, replyToId = null } = payload;
+  const { channelId, content = '', stickerId = null, clientTempId = null, replyToId = null, attachmentIds = [] } = payload;
   if (typeof channelId !== 'string') throw new ApiError(400, 'INVALID_PAYLOAD');
   if (typeof content !== 'string') throw new ApiError(400, 'INVALID_PAYLOAD');
   if (stickerId !== null && !STICKER_IDS.has(stickerId)) throw new ApiError(400, 'INVALID_STICKER');
-  const text = messageText(content, { allowEmpty: stickerId !== null });
+  if (!Array.isArray(attachmentIds) || attachmentIds.length > MAX_PER_MESSAGE
+      || attachmentIds.some((id) => typeof id !== 'string') || new Set(attachmentIds).size !== attachmentIds.length) {
+    throw new ApiError(400, 'INVALID_ATTACHMENT');
+  }
+  if (stickerId !== null && attachmentIds.length) throw new ApiError(400, 'INVALID_PAYLOAD');
+  // A sticker stands in for the text, and so may files.
+  const text = messageText(content, { allowEmpty: stickerId !== null || attachmentIds.length > 0 });
   if (clientTempId !== null && (typeof clientTempId !== 'string' || !clientTempId
       || clientTempId.length > MAX_CLIENT_TEMP_ID)) {
     throw new ApiError(400, 'INVALID_PAYLOAD');
@@ -23,7 +30,7 @@ function parseSend(payload) {
   if (replyToId !== null && (typeof replyToId !== 'string' || !replyToId || replyToId.length > MAX_ID)) {
     throw new ApiError(400, 'INVALID_REPLY');
   }
-  return { channelId, content: text, stickerId, clientTempId, replyToId };
+  return { channelId, content: text, stickerId, clientTempId, replyToId, attachmentIds };
 }
 
 // Channel rooms, sending and typing for one connected socket, registered through its ordered `on`.

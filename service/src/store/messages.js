@@ -39,13 +39,15 @@ function groupReactions(rows) {
   return lists;
 }
 
-function createMessageStore(db) {
-  // Rows of one channel in display order → messages with their reactions.
+function createMessageStore(db, attachments) {
+  // Rows of one channel in display order → messages with their reactions and attachments.
   async function complete(q, rows) {
     if (!rows.length) return [];
-    const reactions = groupReactions(await q.all(REACTIONS_BETWEEN,
-      [rows[0].channel_id, rows[0].seq, rows[rows.length - 1].seq]));
-    return rows.map((row) => toMessage(row, reactions.get(row.id) ?? []));
+    const [reactions, files] = await Promise.all([
+      q.all(REACTIONS_BETWEEN, [rows[0].channel_id, rows[0].seq, rows[rows.length - 1].seq]).then(groupReactions),
+      attachments.ofMessages(q, rows.map((row) => row.id)),
+    ]);
+    return rows.map((row) => ({ ...toMessage(row, reactions.get(row.id) ?? []), attachments: files.get(row.id) ?? [] }));
   }
 
   async function getWith(q, id) {
@@ -65,9 +67,12 @@ function createMessageStore(db) {
   // with the same clientTempId (a retry after a lost acknowledgement). The unique index decides,
   // so two copies racing in through different nodes still store one. A reply names a message of
   // the same channel (INVALID_REPLY otherwise); checked with the insert in one transaction, so the
-  // message answered cannot go in between. A retry finds its first copy even when that one is gone.
+  // message answered cannot go in between. So are the uploads it carries: each the author's own, to
+  // that channel, not sent with another message (INVALID_ATTACHMENT otherwise). A retry finds its
+  // first copy, which holds the uploads already, even when that one is gone.
   async function add(fields) {
-    if (fields.replyToId == null) {
+    const attachmentIds = fields.attachmentIds ?? [];
+    if (fields.replyToId == null && !attachmentIds.length) {
       const inserted = await insert(db, fields);
       const id = inserted ? inserted.id : (await sentBefore(db, fields.authorId, fields.clientTempId)).id;
       return { message: await getWith(db, id), created: Boolean(inserted) };
@@ -75,9 +80,12 @@ function createMessageStore(db) {
     return db.transaction(async (q) => {
       const first = await sentBefore(q, fields.authorId, fields.clientTempId);
       if (first) return { message: await getWith(q, first.id), created: false };
-      const answered = await q.get('SELECT channel_id FROM messages WHERE id = ?', [fields.replyToId]);
-      if (!answered || answered.channel_id !== fields.channelId) throw new ApiError(400, 'INVALID_REPLY');
+      if (fields.replyToId != null) {
+        const answered = await q.get('SELECT channel_id FROM messages WHERE id = ?', [fields.replyToId]);
+        if (!answered || answered.channel_id !== fields.channelId) throw new ApiError(400, 'INVALID_REPLY');
+      }
       const inserted = await insert(q, fields);
+      await attachments.attach(q, inserted.id, { channelId: fields.channelId, authorId: fields.authorId, attachmentIds });
       return { message: await getWith(q, inserted.id), created: true };
     });
   }
@@ -126,10 +134,15 @@ function createMessageStore(db) {
     return getWith(db, id);
   }
 
-  // Deletes the message with its reactions; replies to it keep their place and quote nothing.
-  // False when it was gone already.
-  async function remove(id) {
-    return (await db.run('DELETE FROM messages WHERE id = ?', [id])).changes > 0;
+  // Deletes the message with its reactions and attachments; replies to it keep their place and
+  // quote nothing. `removed` false when it was gone already; `attachmentIds` name the files that
+  // go with it, for the caller to delete once this is committed.
+  function remove(id) {
+    return db.transaction(async (q) => {
+      const attachmentIds = await attachments.idsOfMessage(q, id);
+      const removed = (await q.run('DELETE FROM messages WHERE id = ?', [id])).changes > 0;
+      return { removed, attachmentIds: removed ? attachmentIds : [] };
+    });
   }
 
   // A user's reaction on or off; `changed` says whether it was not so before.

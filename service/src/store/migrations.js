@@ -139,6 +139,30 @@ CREATE TABLE IF NOT EXISTS message_reactions (
 );
 `,
   },
+  {
+    id: 5,
+    name: 'attachments',
+    // An uploaded file, first on its own (message_id null) and then on the one message it was
+    // sent with, in `position` order. The bytes live in the attachments folder under the id.
+    sql: (t) => `
+CREATE TABLE IF NOT EXISTS attachments (
+  seq ${t.serial},
+  id TEXT NOT NULL UNIQUE,
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  uploader_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  message_id TEXT REFERENCES messages(id) ON DELETE CASCADE,
+  position INTEGER,
+  name TEXT NOT NULL,
+  type TEXT NOT NULL,
+  size ${t.bigint} NOT NULL,
+  width INTEGER,
+  height INTEGER,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS attachments_message ON attachments(message_id, position);
+CREATE INDEX IF NOT EXISTS attachments_uploader ON attachments(uploader_id, channel_id);
+`,
+  },
 ];
 
 module.exports = { MIGRATIONS };

@@ -65,4 +65,15 @@ function toMessage(row, reactions = []) {
   return message;
 }
 
-module.exports = { toUser, toPublicUser, toChannel, toMessage };
+function toAttachment(row) {
+  return {
+    id: row.id,
+    name: row.name,
+    type: row.type,
+    size: row.size,
+    width: row.width ?? null,
+    height: row.height ?? null,
+  };
+}
+
+module.exports = { toUser, toPublicUser, toChannel, toMessage, toAttachment };

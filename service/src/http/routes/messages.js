@@ -7,7 +7,7 @@ const { messageText, REACTIONS } = require('../../messageRules');
 // takes the reaction back. Every program of every member of the channel hears of each change,
 // whichever conversation it shows, as it heard of the message ("message:new"): the open
 // conversation shows it in place, the others count a deleted message as unread no longer.
-function register(router, { store, hub }) {
+function register(router, { store, hub, files }) {
   // The message and its channel, provided the user may read it: a stranger to the channel is
   // refused as for its history, whether or not the message exists.
   async function readable(messageId, userId) {
@@ -43,7 +43,10 @@ function register(router, { store, hub }) {
     const { row, channel } = await readable(params.messageId, user.id);
     const ownsSpace = channel.is_dm !== 1 && channel.owner_id === user.id;
     if (row.author_id !== user.id && !ownsSpace) throw new ApiError(403, 'NOT_MESSAGE_AUTHOR');
-    if (!await store.messages.remove(row.id)) throw new ApiError(404, 'MESSAGE_NOT_FOUND');
+    const { removed, attachmentIds } = await store.messages.remove(row.id);
+    if (!removed) throw new ApiError(404, 'MESSAGE_NOT_FOUND');
+    // Its files go with it.
+    await files.remove(attachmentIds);
     await tellMembers(channel, 'message:deleted', { id: row.id, channelId: channel.id });
     return { ok: true };
   });

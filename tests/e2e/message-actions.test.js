@@ -8,7 +8,8 @@ const { after, before, describe, it } = require('node:test');
 const { startWorld, serviceControl, apiAs, screenshot } = require('./harness');
 const { expectMainLayout } = require('./signInPage');
 const {
-  TIMEOUT, account, signedInProgram, makeFriends, conversation, openConversationWith, sendAll, waitUntil, inBothThemes, chooseTheme,
+  TIMEOUT, account, signedInProgram, makeFriends, conversation, openConversationWith, sendAll, waitUntil, inBothThemes,
+  chooseTheme, pageProblems,
 } = require('./people');
 
 let world;
@@ -25,10 +26,6 @@ async function toolbarOf(page, text) {
 }
 
 const pillOf = (page, text, emoji) => conversation(page).bubble(text).locator('.reaction-pill', { hasText: emoji });
-
-function pageProblems(who) {
-  return who.browser.problems.filter((p) => !p.startsWith('console: Failed to load resource'));
-}
 
 before(async () => {
   world = await startWorld();

@@ -16,7 +16,7 @@ const { io } = require('socket.io-client');
 const { startService, apiAs, portIsFree, SERVICE_ORIGIN } = require('../tests/e2e/harness');
 const { scriptedMediaRooms } = require('../tests/e2e/scriptedMedia');
 const { processTree, treeTicks, TICKS_PER_SECOND } = require('./process-tree.js');
-const { registerFriends, startProgram, isTovikPage, signIn, openConversation } = require('./desktop-world.js');
+const { registerFriends, startProgram, isTovikPage, signIn, friendListed, openConversation } = require('./desktop-world.js');
 
 const [tovik, floor] = process.argv.slice(2);
 const seconds = Number(process.env.BENCH_IDLE_SECONDS || 60);
@@ -69,7 +69,8 @@ const screens = [
     reach: (page) => waitFor('the sign-in form', () => page.evaluate(() => !!document.querySelector('input[type=password]')), 60000) },
   { name: 'main layout, no conversation, after a message tone',
     reach: async (page, { anna, boris }, channelId) => {
-      await signIn(page, anna, boris);
+      await signIn(page, anna);
+      await friendListed(page, boris);
       // A message in a conversation that is not open sounds the tone: what it woke must sleep again.
       // A token of its own: the one of the registration runs out within a long bench.
       const { accessToken } = await apiAs(null, 'POST', '/auth/login', { identifier: boris.username, password: boris.password });

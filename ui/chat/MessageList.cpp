@@ -32,13 +32,14 @@ public:
     // `followingEnd` reads the list's scroll position, asked only once the window is long enough
     // to shorten, so an ordinary arrival costs no layout read.
     // `keep`: a row that a history just arrived must draw (where its new messages start).
+    // `live`: the list reaches the channel's end (a window of the past is read on down whole).
     template<class FollowingEnd>
     std::vector<ChatMessage> rows(const std::vector<ChatMessage>& all, bool loading, std::optional<std::size_t> keep,
-        FollowingEnd followingEnd)
+        bool live, FollowingEnd followingEnd)
     {
         m_moves.get();
         std::size_t start = locate(all, loading, keep);
-        if (all.size() - start > followedMessageRows && followingEnd())
+        if (live && all.size() - start > followedMessageRows && followingEnd())
             start = all.size() - messageTailRows;
         m_start = start;
         m_oldestId = start < all.size() ? std::optional<std::string>(all[start].id) : std::nullopt;
@@ -46,6 +47,8 @@ public:
     }
 
     bool hasOlder() const { return m_start > 0; }
+    // Whether the oldest message held is drawn: the next older ones are on the service.
+    bool drawsFirst() const { return m_start == 0; }
 
     // Whether the message is among those drawn.
     bool draws(const std::vector<ChatMessage>& all, const std::string& id) const
@@ -162,11 +165,6 @@ struct NewMessagesMark {
 // the list's own padding.
 constexpr double dividerInset = 16;
 
-std::string rowKey(const ChatMessage& m)
-{
-    return messageRowKey(m);
-}
-
 // What the list keeps about bringing its end into view.
 struct EndScroll {
     // The list's length and its last row's key when the end was last asked for: at its held bound
@@ -188,6 +186,8 @@ struct EndScroll {
     std::uint64_t askedAfter { 0 };
     // When the end was last scrolled to.
     std::optional<std::int64_t> lastAt;
+    // The channel store's count of pages read on, as last seen.
+    std::uint64_t pagesJoined { 0 };
 };
 
 // Within a screen of the end: the reader follows new messages rather than reading back.
@@ -203,15 +203,36 @@ bool isAtEnd(const Node& list)
 }
 
 // Draws older chunks while the reader is within a screen of the top, keeping what is on the screen
-// where it is: the list scrolls down by as much as the new rows above added.
-void drawOlderNearTop(const Node& list, ChannelStore& channels, DrawnWindow& window)
+// where it is: the list scrolls down by as much as the new rows above added. Once every held
+// message is drawn, the page before them is read from the service, and drawn as it comes.
+void drawOlderNearTop(const Node& list, ChannelStore& channels, const std::shared_ptr<DrawnWindow>& window)
 {
-    while (window.hasOlder() && list.scrollTop() < list.clientHeight()) {
+    while (window->hasOlder() && list.scrollTop() < list.clientHeight()) {
         double height = list.scrollHeight();
         double top = list.scrollTop();
-        window.drawOlder(channels.messages.peek(), olderMessageRows);
+        window->drawOlder(channels.messages.peek(), olderMessageRows);
         list.setScrollTop(top + list.scrollHeight() - height);
     }
+    if (window->drawsFirst() && list.scrollTop() < list.clientHeight() && channels.olderExists.peek() && !channels.loadingOlder.peek()) {
+        channels.loadOlder().then([list, &channels, drawn = std::weak_ptr<DrawnWindow>(window)](const Done&) {
+            if (auto window = drawn.lock())
+                dom::document().afterChanges([list, &channels, window] { drawOlderNearTop(list, channels, window); });
+        });
+    }
+}
+
+// Within a screen of the list's end while the service holds newer messages: the next page is read.
+void readNewerNearEnd(const Node& list, ChannelStore& channels)
+{
+    if (channels.newerExists.peek() && !channels.loadingNewer.peek() && !channels.loading.peek()
+        && list.scrollHeight() - list.scrollTop() - list.clientHeight() < list.clientHeight())
+        channels.loadNewer();
+}
+
+// Where a message jumped to is placed: a third of the way down the list.
+void placeFound(const Node& list, const Node& row)
+{
+    list.setScrollTop(row.offsetTop() - list.clientHeight() / 3);
 }
 
 // Draws older rows until the message is drawn (reading older history when the list does not hold
@@ -238,10 +259,11 @@ Future<Done> bringIntoView(std::string messageId, ChannelStore& channels, std::w
         auto found = std::find_if(all.begin(), all.end(), [&](const ChatMessage& m) { return m.id == messageId; });
         if (found == all.end())
             return;
-        auto row = actions.rows.find(rowKey(*found));
+        auto row = actions.rows.find(messageRowKey(*found));
         if (row == actions.rows.end())
             return;
-        row->second.scrollIntoView(true);
+        // A jump, not a glide: drawing older rows near the top as it passes would cut a glide short.
+        row->second.scrollIntoView(false);
         actions.current.set(row->first);
         actions.highlighted.set(messageId);
         platform().timers.setTimeout(jumpHighlightMs, [&actions, messageId, alive] {
@@ -312,7 +334,7 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
                 const auto& chosen = messageActions.current.peek();
                 if (chosen && messageActions.rows.count(*chosen))
                     return;
-                messageActions.current.set(now.empty() ? std::nullopt : std::optional<std::string>(rowKey(now.back())));
+                messageActions.current.set(now.empty() ? std::nullopt : std::optional<std::string>(messageRowKey(now.back())));
             });
         });
         (void)all;
@@ -321,6 +343,7 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
     // added then lays out by itself, where a flex column lays out all its items again (and leaves
     // the browser's collector their throw-away layout records, a send's worth each time).
     El rows = el("div").cls("message-rows");
+    auto foundRow = std::make_shared<Node>();
     rows.keyedList([&channels, &session, &unread, window, mark, listNode] {
         const std::vector<ChatMessage>& all = channels.messages.get();
         const bool loading = channels.loading.get();
@@ -328,9 +351,16 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
             std::string own = session.user.peek() ? session.user.peek()->id : std::string();
             mark->follow(all, loading, channels.channelId.peek(), unread, own);
         });
-        return window->rows(all, loading, mark->index(all), [&] { return followsEnd(listNode); });
-    }, rowKey,
-        [&session, actions, mark](const Field<ChatMessage>& message) {
+        // A channel opened at a message draws it, and the new messages' start.
+        std::optional<std::size_t> keep = mark->index(all);
+        if (const auto& found = untrack([&] { return channels.found.peek(); })) {
+            auto at = std::find_if(all.begin(), all.end(), [&](const ChatMessage& m) { return m.id == *found; });
+            if (at != all.end())
+                keep = std::min(keep.value_or(all.size()), static_cast<std::size_t>(at - all.begin()));
+        }
+        return window->rows(all, loading, keep, !channels.newerExists.get(), [&] { return followsEnd(listNode); });
+    }, [](const ChatMessage& m) { return messageRowKey(m); },
+        [&session, &channels, actions, mark, foundRow](const Field<ChatMessage>& message) {
             std::string own = session.user.peek() ? session.user.peek()->id : std::string();
             auto startsNew = [mark, &message] { return mark->before.get() == message.get().id; };
             auto divider = [mark] {
@@ -342,7 +372,16 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
                 });
                 return line;
             };
-            return messageRow(message, own, actions, startsNew, divider);
+            Node row = messageRow(message, own, actions, startsNew, divider);
+            dom::bindClass(row, "is-found", [&channels, &message] { return channels.found.get() == message.get().id; });
+            if (untrack([&] { return channels.found.peek() == message.peek().id; })) {
+                *foundRow = row;
+                onCleanup([foundRow, row] {
+                    if (*foundRow == row)
+                        *foundRow = Node {};
+                });
+            }
+            return row;
         });
     list.child(rows);
     list.child(marker);
@@ -352,12 +391,21 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
         if (endScroll->atEnd && !channels.loading.peek())
             reader.reachedEnd.set(true);
         mark->above.set(mark->isAbove(listNode));
-        drawOlderNearTop(listNode, channels, *window);
+        drawOlderNearTop(listNode, channels, window);
+        readNewerNearEnd(listNode, channels);
+    });
+    // A window of the past goes back to the latest messages at a press, as well as by reading on.
+    list.show([&channels] { return channels.newerExists.get() && !channels.loading.get(); }, [&channels] {
+        return Node(el("div").cls("jump-to-latest-place").child(el("button")
+                                                                    .cls("jump-to-latest")
+                                                                    .attr("type", "button")
+                                                                    .child(el("span").text("К последним сообщениям"))
+                                                                    .onClick([&channels] { channels.jumpToLatest(); })));
     });
 
     // A load, a send, an arrival or a deletion of the last message brings the end into view; a
-    // confirmation, a failure, an edit or a reaction (same count), or a deletion above the last
-    // message, does not. It is done just before the page is next drawn: the end is
+    // confirmation, a failure, an edit or a reaction (same count), or messages that go or come
+    // above the last one, do not. It is done just before the page is next drawn: the end is
     // then where the frame will draw it, no frame shows the list anywhere else, and the key press
     // or arrival that changed the list ends without waiting for a layout. Changes between two
     // frames make one scroll. A list at its very end stays there when its last row changes.
@@ -368,17 +416,31 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
     // the view.
     // A history whose new messages do not fit on one screen opens at them instead, the divider
     // at the top, and the reader has not seen the end yet.
-    auto scrollToEnd = [marker, listNode, &channels, &reader, drawn = std::weak_ptr<DrawnWindow>(window),
+    auto scrollToEnd = [marker, listNode, &channels, &reader, foundRow, drawn = std::weak_ptr<DrawnWindow>(window),
                            kept = std::weak_ptr<EndScroll>(endScroll), marked = std::weak_ptr<NewMessagesMark>(mark)](bool afterLoad) {
         auto window = drawn.lock();
         auto endScroll = kept.lock();
         auto mark = marked.lock();
         if (!window || !endScroll || !mark)
             return; // the list went with its view meanwhile
+        if (afterLoad && *foundRow) {
+            // Opened at a message: it stands in view, and the reader is not at the end.
+            placeFound(listNode, *foundRow);
+            endScroll->atEnd = isAtEnd(listNode);
+            drawOlderNearTop(listNode, channels, window);
+            readNewerNearEnd(listNode, channels);
+            return;
+        }
         if (afterLoad && mark->divider && listNode.scrollHeight() - mark->divider.offsetTop() > listNode.clientHeight()) {
             listNode.setScrollTop(mark->divider.offsetTop() - dividerInset);
             endScroll->atEnd = false;
-            drawOlderNearTop(listNode, channels, *window);
+            // What was read above the new messages is drawn with the frame rather than in the task
+            // that built the rows below: one task then never builds and lays out the list twice
+            // over, and input waits for neither half long.
+            dom::document().beforeNextPaint([listNode, &channels, drawn] {
+                if (auto window = drawn.lock())
+                    drawOlderNearTop(listNode, channels, window);
+            });
             return;
         }
         std::int64_t now = platform().timers.now();
@@ -391,13 +453,18 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
         marker.scrollIntoView(!afterLoad && !gliding && followsEnd(listNode));
         endScroll->atEnd = true;
         reader.reachedEnd.set(true);
-        drawOlderNearTop(listNode, channels, *window);
+        drawOlderNearTop(listNode, channels, window);
         mark->above.set(mark->isAbove(listNode));
     };
     effect([&channels, &reader, endScroll, scrollToEnd, marker, listNode] {
         const std::vector<ChatMessage>& all = channels.messages.get();
+        // A page the reader read on to, up or down, joins the list where they are; and while the
+        // list does not reach the channel's end, the end is not where anything new stands.
+        const std::uint64_t pages = channels.pagesJoined.get();
+        const bool joinedPage = pages != std::exchange(endScroll->pagesJoined, pages);
+        const bool pastWindow = channels.newerExists.get();
         std::size_t count = all.size();
-        std::string last = all.empty() ? std::string() : rowKey(all.back());
+        std::string last = all.empty() ? std::string() : messageRowKey(all.back());
         bool loading = channels.loading.get();
         bool loaded = endScroll->wasLoading && !loading;
         if (loading && !endScroll->wasLoading)
@@ -419,12 +486,13 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
                 });
             return;
         }
-        // A message deleted above the last one leaves the reader where they are.
-        const bool deletedAbove = !loading && !loaded && endScroll->scrolledCount != std::numeric_limits<std::size_t>::max()
-            && count < endScroll->scrolledCount && last == endScroll->scrolledLast;
+        // Messages that go or come above the last one (a deletion, older history read back to a
+        // quoted message) leave the reader where they are.
+        const bool changedAbove = !loading && !loaded && endScroll->scrolledCount != std::numeric_limits<std::size_t>::max()
+            && !last.empty() && last == endScroll->scrolledLast;
         endScroll->scrolledCount = count;
         endScroll->scrolledLast = std::move(last);
-        if (deletedAbove)
+        if (changedAbove || (!loaded && (joinedPage || pastWindow)))
             return;
         if (loaded) {
             ++endScroll->histories;

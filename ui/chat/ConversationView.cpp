@@ -1,10 +1,12 @@
 #include "chat/ConversationView.h"
 
+#include "chat/ArrivalAnnouncer.h"
 #include "chat/Composer.h"
 #include "chat/ConversationHeader.h"
 #include "chat/MessageList.h"
 #include "dom/Builder.h"
 #include "dom/WindowFocus.h"
+#include "look/Landmarks.h"
 
 #include <algorithm>
 
@@ -60,11 +62,13 @@ Node openConversation(ChannelStore& channels, SessionStore& session, Drafts& dra
     const ConversationInputs& inputs, ViewState& view)
 {
     followReading(channels, session, unread, view.reader);
-    return el("section")
-        .cls("conversation")
+    El section = el("section");
+    Node list = messageList(channels, session, unread, view.reader);
+    markLandmark(section.node(), Landmark::Conversation, "Переписка", list);
+    return section.cls("conversation")
         .child(conversationHeader(channels, inputs))
         .child(stripAnchor(inputs))
-        .child(messageList(channels, session, unread, view.reader))
+        .child(list)
         .child(composer(channels, session, drafts, view.composer));
 }
 
@@ -76,13 +80,16 @@ dom::Node conversationView(ChannelStore& channels, SessionStore& session, Drafts
     // The view's timer stops with it.
     onCleanup([view] { view->composer.typingStop.stop(); });
     El root = el("div").cls("conversation-view");
+    root.child(arrivalAnnouncer(channels, session));
     root.choose([&channels] { return channels.channelId.get().has_value(); },
         [&channels, &session, &drafts, &unread, inputs, view](bool open) -> Node {
-            if (!open)
-                return el("section")
-                    .cls("conversation-hint")
+            if (!open) {
+                El hint = el("section");
+                markLandmark(hint.node(), Landmark::Conversation, "Переписка");
+                return hint.cls("conversation-hint")
                     .child(stripAnchor(inputs))
                     .child(el("p").text("Выберите друга или канал слева"));
+            }
             return openConversation(channels, session, drafts, unread, inputs, *view);
         });
     return root;

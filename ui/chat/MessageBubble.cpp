@@ -2,6 +2,7 @@
 
 #include "chat/ChatIcons.h"
 #include "chat/MessageTime.h"
+#include "chat/SpokenMessage.h"
 #include "chat/StickerCatalogue.h"
 #include "dom/Builder.h"
 #include "look/AvatarBadge.h"
@@ -133,7 +134,9 @@ Node messageBubble(const Field<ChatMessage>& message, const std::string& ownUser
 Node messageRow(const Field<ChatMessage>& message, const std::string& ownUserId, const BubbleActions& actions,
     std::function<bool()> startsNew, std::function<Node()> divider)
 {
-    El row = el("div").cls("message-row");
+    El row = el("div").cls("message-row").attr("role", "listitem").bindAttr("aria-label", [&message]() -> std::optional<std::string> {
+        return spokenListEntry(message.get());
+    });
     if (startsNew && divider)
         row.show(std::move(startsNew), std::move(divider));
     row.choose([&message] { return shapeOf(message.get()); },

@@ -1,6 +1,7 @@
 #include "dom/MemoryDocument.h"
 
 #include <cassert>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -291,6 +292,22 @@ void MemoryDocument::nodeDisabled(MemoryNode& node)
 {
     if (m_active == &node)
         m_active = nullptr;
+}
+
+std::vector<Node> MemoryDocument::tabStopsWithin(const MemoryNode& node) const
+{
+    std::vector<Node> stops;
+    std::function<void(const MemoryNode&)> walk = [&](const MemoryNode& parent) {
+        for (const auto& child : parent.children()) {
+            const std::optional<std::string> index = child->attribute("tabindex");
+            const bool skipped = index && !index->empty() && (*index)[0] == '-';
+            if (isFocusable(*child) && !skipped && !insideDisabledControl(*child))
+                stops.push_back(child->handle());
+            walk(*child);
+        }
+    };
+    walk(node);
+    return stops;
 }
 
 // ---- forms ----

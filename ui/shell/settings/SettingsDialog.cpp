@@ -1,6 +1,7 @@
 #include "shell/settings/SettingsDialog.h"
 
 #include "dom/Builder.h"
+#include "look/ModalDialog.h"
 #include "shell/settings/AboutSection.h"
 #include "shell/settings/AppearanceSection.h"
 #include "shell/settings/DesktopSection.h"
@@ -80,11 +81,8 @@ Node settingsDialog(SessionStore& session, PreferencesStore& preferences, Update
     content.choose([selected] { return selected->get(); },
         [&session, &preferences, &updates](const std::string& id) { return sectionContent(session, preferences, updates, id); });
 
-    El panel = el("div")
+    El panel = modalDialog("Настройки")
                    .cls("settings-panel")
-                   .attr("role", "dialog")
-                   .attr("aria-modal", "true")
-                   .attr("aria-label", "Настройки")
                    .child(sectionList(selected))
                    .child(content)
                    // Beside the scrolling content, not in it: it stays in the corner while the

@@ -4,6 +4,7 @@
 // screen, the rule and each element it found, with what is wrong there.
 
 const fs = require('node:fs');
+const { screenshot } = require('./harness');
 
 const AXE_SOURCE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 const LEVELS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
@@ -79,4 +80,11 @@ async function expectAccessibleInBothThemes(page, screen) {
   if (reports.length) throw new Error(reports.join('\n'));
 }
 
-module.exports = { expectAccessible, expectAccessibleInBothThemes, LEVELS };
+// A picture of the screen for a person to look at (harness.screenshot), the screen checked too.
+async function checkedScreenshot(page, name) {
+  const file = await screenshot(page, name);
+  await expectAccessible(page, name);
+  return file;
+}
+
+module.exports = { expectAccessible, expectAccessibleInBothThemes, checkedScreenshot, LEVELS };

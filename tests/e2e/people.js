@@ -3,7 +3,8 @@
 // accounts made over the API, the direct-message conversation's controls, and waiting for a
 // condition rather than for a time.
 
-const { screenshot, freshUser, apiAs } = require('./harness');
+const { freshUser, apiAs } = require('./harness');
+const { checkedScreenshot } = require('./accessibility');
 
 const TIMEOUT = 15000;
 const COMPOSER_PLACEHOLDER = 'Написать сообщение...';
@@ -78,11 +79,11 @@ async function chooseTheme(page, theme) {
   await dialog.waitFor({ state: 'detached' });
 }
 
-// One screenshot in each theme, the light one first.
+// One screenshot in each theme, the light one first, each screen checked for accessibility.
 async function inBothThemes(page, name) {
   for (const theme of ['light', 'dark']) {
     await chooseTheme(page, theme);
-    await screenshot(page, `${name}-${theme}`);
+    await checkedScreenshot(page, `${name}-${theme}`);
   }
 }
 

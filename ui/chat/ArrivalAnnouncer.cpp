@@ -4,10 +4,12 @@
 #include "dom/Builder.h"
 
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace tovik {
 
@@ -23,8 +25,16 @@ struct Heard {
     std::optional<std::string> channel;
     // The channel's history has arrived: what comes after it is news.
     bool settled { false };
+    // The ids listed so far; those no longer listed are let go now and then.
     std::unordered_set<std::string> ids;
     std::deque<Node> lines;
+
+    void knowOnly(const std::vector<ChatMessage>& all)
+    {
+        ids.clear();
+        for (const ChatMessage& message : all)
+            ids.insert(message.id);
+    }
 };
 
 void say(Heard& heard, const Node& region, const std::string& text)
@@ -58,18 +68,26 @@ Node arrivalAnnouncer(ChannelStore& channels, SessionStore& session)
                 // Another channel, or its history on the way: what it lists is known, not news.
                 heard->channel = channel;
                 heard->settled = !loading;
-                heard->ids.clear();
-                for (const ChatMessage& message : all)
-                    heard->ids.insert(message.id);
+                heard->knowOnly(all);
                 return;
             }
+            // Arrivals join the end: the news is what follows the last message already known.
+            auto firstNew = all.end();
+            while (firstNew != all.begin() && !heard->ids.count(std::prev(firstNew)->id))
+                --firstNew;
+            std::vector<std::string> news;
             const std::string own = session.user.peek() ? session.user.peek()->id : std::string();
-            for (const ChatMessage& message : all) {
+            for (auto it = firstNew; it != all.end(); ++it) {
+                heard->ids.insert(it->id);
                 // A send is listed under a temporary id until confirmed; either way it is one's own.
-                if (!heard->ids.insert(message.id).second || message.state || message.authorId == own)
-                    continue;
-                say(*heard, region, spokenArrival(message));
+                if (!it->state && it->authorId != own)
+                    news.push_back(spokenArrival(*it));
             }
+            // Of a burst in one change only what stays in the region is written.
+            for (std::size_t i = news.size() > keptLines ? news.size() - keptLines : 0; i < news.size(); ++i)
+                say(*heard, region, news[i]);
+            if (heard->ids.size() > 2 * all.size() + 64)
+                heard->knowOnly(all);
         });
     });
     return region;

@@ -5,6 +5,7 @@
 
 const { freshUser, apiAs } = require('./harness');
 const { checkedScreenshot } = require('./accessibility');
+const { openApp, expectMainLayout, login } = require('./signInPage');
 
 const TIMEOUT = 15000;
 const COMPOSER_PLACEHOLDER = 'Написать сообщение...';
@@ -15,6 +16,15 @@ async function account(prefix, displayName) {
   const auth = await apiAs(null, 'POST', '/auth/register', user);
   await apiAs(auth.accessToken, 'PATCH', '/users/me', { displayName });
   return { ...user, id: auth.user.id, token: auth.accessToken, displayName };
+}
+
+// A program of `user` in `world` (harness.startWorld): a browser of its own, signed in.
+async function signedInProgram(world, user) {
+  const browser = await world.openBrowser();
+  await openApp(browser.page);
+  await login(browser.page, user.username, user.password);
+  await expectMainLayout(browser.page);
+  return { ...user, browser, page: browser.page };
 }
 
 // Two requests in opposite directions make the friendship at once.
@@ -88,6 +98,6 @@ async function inBothThemes(page, name) {
 }
 
 module.exports = {
-  TIMEOUT, account, makeFriends, conversation, openConversationWith, send, sendAll, listedTexts, waitUntil,
+  TIMEOUT, account, signedInProgram, makeFriends, conversation, openConversationWith, send, sendAll, listedTexts, waitUntil,
   chooseTheme, inBothThemes,
 };

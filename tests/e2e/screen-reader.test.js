@@ -7,21 +7,15 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const { startWorld, screenshot } = require('./harness');
-const { openApp, expectMainLayout, login } = require('./signInPage');
+const { expectMainLayout } = require('./signInPage');
 const { expectAccessibleInBothThemes } = require('./accessibility');
-const { TIMEOUT, account, makeFriends, conversation, openConversationWith, send, sendAll, waitUntil } = require('./people');
+const {
+  TIMEOUT, account, signedInProgram, makeFriends, conversation, openConversationWith, send, sendAll, waitUntil,
+} = require('./people');
 
 let world;
 let anna;
 let boris;
-
-async function program(user) {
-  const browser = await world.openBrowser();
-  await openApp(browser.page);
-  await login(browser.page, user.username, user.password);
-  await expectMainLayout(browser.page);
-  return { ...user, browser, page: browser.page };
-}
 
 // Every line the live region is given from now on, in order, as a screen reader would be told.
 function listenToLiveRegion(page) {
@@ -63,8 +57,8 @@ before(async () => {
   const a = await account('anna', 'Анна');
   const b = await account('boris', 'Борис');
   await makeFriends(a, b);
-  anna = await program(a);
-  boris = await program(b);
+  anna = await signedInProgram(world, a);
+  boris = await signedInProgram(world, b);
   await openConversationWith(anna.page, boris);
   await openConversationWith(boris.page, anna);
 });

@@ -8,23 +8,13 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const { startWorld, apiAs } = require('./harness');
-const { openApp, expectMainLayout, login } = require('./signInPage');
-const { TIMEOUT, account, makeFriends, sendAll, waitUntil, inBothThemes } = require('./people');
+const { TIMEOUT, account, signedInProgram, makeFriends, sendAll, waitUntil, inBothThemes } = require('./people');
 
 
 let world;
 let anna;
 let annaElsewhere;
 let boris;
-
-// A program of `user`: a browser of its own, signed in.
-async function program(user) {
-  const browser = await world.openBrowser();
-  await openApp(browser.page);
-  await login(browser.page, user.username, user.password);
-  await expectMainLayout(browser.page);
-  return { ...user, browser, page: browser.page };
-}
 
 const friendRow = (page, name) => page.locator('.friend-row', { hasText: name });
 const channelRow = (page, name) => page.locator('.channel-row', { hasText: name });
@@ -46,9 +36,9 @@ before(async () => {
   await apiAs(a.token, 'POST', `/spaces/${club.id}/channels`, { name: 'новости', type: 'TEXT' });
   const { code } = await apiAs(a.token, 'POST', `/spaces/${club.id}/invites`, {});
   await apiAs(b.token, 'POST', `/invites/${code}/accept`, {});
-  anna = await program(a);
-  annaElsewhere = await program(a);
-  boris = await program(b);
+  anna = await signedInProgram(world, a);
+  annaElsewhere = await signedInProgram(world, a);
+  boris = await signedInProgram(world, b);
 });
 
 after(async () => {

@@ -6,6 +6,7 @@
 #include "chat/StickerCatalogue.h"
 #include "dom/Builder.h"
 #include "look/AvatarBadge.h"
+#include "look/NamedIcon.h"
 
 #include <optional>
 #include <tuple>
@@ -43,12 +44,7 @@ Node timeLabel(const Field<ChatMessage>& message)
 {
     return el("span").cls("message-time").choose([&message] { return waiting(message.get()); }, [&message](bool isWaiting) -> Node {
         if (isWaiting)
-            return el("span")
-                .cls("message-waiting")
-                .attr("role", "img")
-                .attr("title", "Ожидает отправки")
-                .attr("aria-label", "Ожидает отправки")
-                .child(clockIcon(11));
+            return namedIcon("Ожидает отправки", clockIcon(11)).cls("message-waiting");
         return el("span").bindText([&message] { return timeText(message.get()); });
     });
 }

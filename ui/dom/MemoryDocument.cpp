@@ -485,7 +485,7 @@ void MemoryDocument::clear(const Node& handle)
     dispatchOn(field, input, true);
 }
 
-void MemoryDocument::pressKey(const Node& handle, const std::string& key)
+void MemoryDocument::pressKey(const Node& handle, const std::string& key, bool shift)
 {
     MemoryNode& target = memoryNode(handle);
     if (!target.connected())
@@ -493,8 +493,15 @@ void MemoryDocument::pressKey(const Node& handle, const std::string& key)
     if (insideDisabledControl(target))
         return;
     Event keydown = named("keydown", key);
+    keydown.shiftKey = shift;
     dispatchOn(target, keydown, true);
-    if (keydown.defaultPrevented || key != "Enter")
+    if (keydown.defaultPrevented)
+        return;
+    if (key == "Tab") {
+        moveFocusInTabOrder(shift);
+        return;
+    }
+    if (key != "Enter")
         return;
     if (target.tag() == "textarea") {
         target.setEditorText(target.editorText() + "\n");
@@ -505,6 +512,24 @@ void MemoryDocument::pressKey(const Node& handle, const std::string& key)
     } else if (target.tag() == "button") {
         click(handle);
     }
+}
+
+void MemoryDocument::moveFocusInTabOrder(bool backwards)
+{
+    const std::vector<Node> stops = tabStopsWithin(*m_body);
+    if (stops.empty())
+        return;
+    std::size_t at = stops.size();
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        if (&memoryNode(stops[i]) == m_active)
+            at = i;
+    }
+    std::size_t next;
+    if (at == stops.size())
+        next = backwards ? stops.size() - 1 : 0;
+    else
+        next = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
+    focusNode(memoryNode(stops[next]));
 }
 
 }

@@ -112,10 +112,11 @@ public:
     void type(const Node& node, const std::string& text);
     // Empties the field as a person selecting all and deleting would ("input" fires).
     void clear(const Node& node);
-    // "keydown" for `key` ("Enter", "Escape", ...) on the node; Enter in a field submits its form
-    // (through its default button, which must be enabled), in a text area adds a line, on a button
-    // clicks it.
-    void pressKey(const Node& node, const std::string& key);
+    // "keydown" for `key` ("Enter", "Escape", ...) on the node, with Shift held when `shift`;
+    // Enter in a field submits its form (through its default button, which must be enabled), in a
+    // text area adds a line, on a button clicks it; Tab moves the focus to the next control of the
+    // page (Shift+Tab: the previous one), going round at the ends.
+    void pressKey(const Node& node, const std::string& key, bool shift = false);
     void focus(const Node& node) { node.focus(); }
     // The window gains or loses the focus (the person switches to another program and back):
     // "focus" or "blur" fires on the window. The document starts focused.
@@ -142,6 +143,7 @@ private:
     Node single(std::vector<Node> found, const std::string& what) const;
     void submitForm(MemoryNode& form);
     void implicitSubmission(MemoryNode& field);
+    void moveFocusInTabOrder(bool backwards);
     void activate(MemoryNode& target);
 
     std::shared_ptr<MemoryNode> m_window;

@@ -1,6 +1,7 @@
 #include "voice/VoicePanel.h"
 
 #include "dom/Builder.h"
+#include "look/NamedIcon.h"
 #include "voice/VoiceIcons.h"
 
 namespace tovik {
@@ -81,12 +82,15 @@ Node participantRow(const Field<VoiceParticipant>& participant)
         .child(el("span").cls("voice-participant-dot"))
         .child(el("span").cls("voice-participant-name").bindText([&participant] { return participant.get().name; }))
         .show([&participant] { return participant.get().muted; },
-            [] { return el("span").cls("voice-participant-muted").attr("title", "Микрофон выключен").child(microphoneOffIcon(11)); });
+            [] { return namedIcon("Микрофон выключен", microphoneOffIcon(11)).cls("voice-participant-muted"); });
 }
 
 Node switches(VoiceSession& voice)
 {
     auto micOff = [&voice] { return voice.muted.get() || voice.micBlocked.get(); };
+    // The short word on each switch tells its state; its name says what pressing it does.
+    auto micAction = [&voice]() -> std::optional<std::string> { return voice.muted.get() ? "Включить микрофон" : "Выключить микрофон"; };
+    auto soundAction = [&voice]() -> std::optional<std::string> { return voice.deafened.get() ? "Включить звук" : "Отключить звук"; };
     return el("div")
         .cls("voice-panel-switches")
         .child(el("button")
@@ -94,9 +98,8 @@ Node switches(VoiceSession& voice)
                    .attr("type", "button")
                    .bindClass("is-off", micOff)
                    .bindDisabled([&voice] { return voice.micBlocked.get(); })
-                   .bindAttr("title", [&voice]() -> std::optional<std::string> {
-                       return voice.muted.get() ? "Включить микрофон" : "Выключить микрофон";
-                   })
+                   .bindAttr("title", micAction)
+                   .bindAttr("aria-label", micAction)
                    .choose(micOff, [](bool off) -> Node { return off ? microphoneOffIcon(14) : microphoneIcon(14); })
                    .child(el("span").cls("voice-switch-label").bindText([micOff] { return micOff() ? "Выкл" : "Микрофон"; }))
                    .onClick([&voice] { voice.toggleMute(); }))
@@ -104,9 +107,8 @@ Node switches(VoiceSession& voice)
                    .cls("voice-switch voice-switch-sound")
                    .attr("type", "button")
                    .bindClass("is-off", [&voice] { return voice.deafened.get(); })
-                   .bindAttr("title", [&voice]() -> std::optional<std::string> {
-                       return voice.deafened.get() ? "Включить звук" : "Отключить звук";
-                   })
+                   .bindAttr("title", soundAction)
+                   .bindAttr("aria-label", soundAction)
                    .choose([&voice] { return voice.deafened.get(); },
                        [](bool off) -> Node { return off ? headphonesOffIcon(14) : headphonesIcon(14); })
                    .child(el("span").cls("voice-switch-label").bindText([&voice] { return voice.deafened.get() ? "Тихо" : "Звук"; }))

@@ -44,16 +44,7 @@ struct LandmarkPage {
         });
     }
     MemoryDocument& doc() { return page.document; }
-    void f6(bool shift = false)
-    {
-        dom::Event event;
-        event.type = "keydown";
-        event.key = "F6";
-        event.shiftKey = shift;
-        Node target = doc().activeElement() ? doc().activeElement() : doc().body();
-        doc().dispatch(target, event);
-        EXPECT_EQ(event.defaultPrevented, !dialog.peek());
-    }
+    void f6(bool shift = false) { doc().pressKey(doc().activeElement() ? doc().activeElement() : doc().body(), "F6", shift); }
 };
 
 std::string labelOfFocus(MemoryDocument& doc)

@@ -43,27 +43,13 @@ struct DialogPage {
     MemoryDocument& doc() { return page.document; }
     Node opener() { return doc().getByText("Открыть"); }
     bool focused(const std::string& text) { return doc().isFocused(doc().getByText(text)); }
-    void tab(bool shift = false)
+    void tab(bool shift = false) { doc().pressKey(doc().activeElement() ? doc().activeElement() : doc().body(), "Tab", shift); }
+    void openFromOpener()
     {
-        dom::Event event;
-        event.type = "keydown";
-        event.key = "Tab";
-        event.shiftKey = shift;
-        Node target = doc().activeElement() ? doc().activeElement() : doc().body();
-        doc().dispatch(target, event);
-        // The browser's own step, where the dialog let it happen: to the next control.
-        if (!event.defaultPrevented) {
-            std::vector<Node> stops = doc().body().tabStops();
-            for (std::size_t i = 0; i < stops.size(); ++i) {
-                if (stops[i] == doc().activeElement()) {
-                    std::size_t next = shift ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
-                    stops[next].focus();
-                    return;
-                }
-            }
-            if (!stops.empty())
-                stops.front().focus();
-        }
+        show();
+        opener().focus();
+        open.set(true);
+        doc().endTask();
     }
 };
 
@@ -107,10 +93,7 @@ TEST(ModalDialog, TakesTheFocusInAndGivesItBackWhereItWas)
         page.withField = c.withField;
         page.empty = c.empty;
         page.alert.set(c.alert);
-        page.show();
-        page.opener().focus();
-        page.open.set(true);
-        page.doc().endTask();
+        page.openFromOpener();
         Node panel = page.doc().getByRole(c.alert ? "alertdialog" : "dialog", "Диалог");
         if (*c.focusedText)
             EXPECT_TRUE(page.focused(c.focusedText));
@@ -126,10 +109,7 @@ TEST(ModalDialog, TakesTheFocusInAndGivesItBackWhereItWas)
 TEST(ModalDialog, KeepsTabAndShiftTabGoingRoundItsControls)
 {
     DialogPage page;
-    page.show();
-    page.opener().focus();
-    page.open.set(true);
-    page.doc().endTask();
+    page.openFromOpener();
     ASSERT_TRUE(page.focused("Первая"));
     page.tab();
     EXPECT_TRUE(page.focused("Последняя")) << "the disabled control is passed over";
@@ -146,10 +126,7 @@ TEST(ModalDialog, KeepsTabAndShiftTabGoingRoundItsControls)
 TEST(ModalDialog, LeavesTheFocusWhereThePersonPutItAndTheNewestDialogHoldsIt)
 {
     DialogPage page;
-    page.show();
-    page.opener().focus();
-    page.open.set(true);
-    page.doc().endTask();
+    page.openFromOpener();
     // Clicked away: closing does not pull the focus back to the opener.
     Node elsewhere = el("input").attr("type", "text").node();
     page.doc().body().append(elsewhere);

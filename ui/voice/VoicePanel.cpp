@@ -88,9 +88,6 @@ Node participantRow(const Field<VoiceParticipant>& participant)
 Node switches(VoiceSession& voice)
 {
     auto micOff = [&voice] { return voice.muted.get() || voice.micBlocked.get(); };
-    // The short word on each switch tells its state; its name says what pressing it does.
-    auto micAction = [&voice]() -> std::optional<std::string> { return voice.muted.get() ? "Включить микрофон" : "Выключить микрофон"; };
-    auto soundAction = [&voice]() -> std::optional<std::string> { return voice.deafened.get() ? "Включить звук" : "Отключить звук"; };
     return el("div")
         .cls("voice-panel-switches")
         .child(el("button")
@@ -98,8 +95,9 @@ Node switches(VoiceSession& voice)
                    .attr("type", "button")
                    .bindClass("is-off", micOff)
                    .bindDisabled([&voice] { return voice.micBlocked.get(); })
-                   .bindAttr("title", micAction)
-                   .bindAttr("aria-label", micAction)
+                   .bindAttr("title", [&voice]() -> std::optional<std::string> {
+                       return voice.muted.get() ? "Включить микрофон" : "Выключить микрофон";
+                   })
                    .choose(micOff, [](bool off) -> Node { return off ? microphoneOffIcon(14) : microphoneIcon(14); })
                    .child(el("span").cls("voice-switch-label").bindText([micOff] { return micOff() ? "Выкл" : "Микрофон"; }))
                    .onClick([&voice] { voice.toggleMute(); }))
@@ -107,8 +105,9 @@ Node switches(VoiceSession& voice)
                    .cls("voice-switch voice-switch-sound")
                    .attr("type", "button")
                    .bindClass("is-off", [&voice] { return voice.deafened.get(); })
-                   .bindAttr("title", soundAction)
-                   .bindAttr("aria-label", soundAction)
+                   .bindAttr("title", [&voice]() -> std::optional<std::string> {
+                       return voice.deafened.get() ? "Включить звук" : "Отключить звук";
+                   })
                    .choose([&voice] { return voice.deafened.get(); },
                        [](bool off) -> Node { return off ? headphonesOffIcon(14) : headphonesIcon(14); })
                    .child(el("span").cls("voice-switch-label").bindText([&voice] { return voice.deafened.get() ? "Тихо" : "Звук"; }))

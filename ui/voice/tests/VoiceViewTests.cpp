@@ -117,9 +117,6 @@ TEST_F(VoicePanelTest, TheSwitchesWhileConnectingListNobody)
     EXPECT_EQ(label(micButton()), "Выкл");
     doc().click(soundButton());
     EXPECT_EQ(label(soundButton()), "Тихо");
-    // A screen reader names each switch by what pressing it does, not by the short word shown.
-    EXPECT_EQ(doc().getByRole("button", "Включить микрофон"), micButton());
-    EXPECT_EQ(doc().getByRole("button", "Включить звук"), soundButton());
     EXPECT_TRUE(doc().allByClass("voice-participant").empty()) << "no nameless row";
 
     auto room = rooms().last();

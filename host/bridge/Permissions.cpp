@@ -40,6 +40,8 @@ constexpr std::array kOperations{
     KnownOperation{"set_unread_count", Rule::Permitted},
     KnownOperation{"clear_tray", Rule::Permitted},
     KnownOperation{"set_theme", Rule::Permitted},
+    // The web view's zoom (the content's scale, not the window's frame).
+    KnownOperation{"zoom_window", Rule::Permitted},
     // Notifications.
     KnownOperation{"show_notification", Rule::Permitted},
     KnownOperation{"close_notification", Rule::Permitted},

@@ -1,6 +1,7 @@
 #include "desktop/DesktopCommands.h"
 
 #include "bridge/Arguments.h"
+#include "window/WindowZoom.h"
 
 namespace tovik::desktop {
 
@@ -95,6 +96,18 @@ void addDesktopCommands(bridge::CommandDispatcher& dispatcher, DesktopControls& 
             return responder.reject("invalid argument `theme` for command `set_theme`: expected \"light\" or \"dark\"");
         controls.setDarkTheme(name == "dark");
         responder.resolve("null");
+    });
+    dispatcher.add("zoom_window", [&controls](const json& arguments, const bridge::Responder& responder) {
+        const auto name = bridge::stringArgument(arguments, "zoom_window", "change");
+        if (const auto* error = std::get_if<std::string>(&name))
+            return responder.reject(*error);
+        const auto change = window::zoomChangeNamed(*std::get<const std::string*>(name));
+        if (!change)
+            return responder.reject("invalid argument `change` for command `zoom_window`: expected \"in\", \"out\" or \"reset\"");
+        const int percent = window::zoomedPercent(controls.zoomPercent(), *change);
+        if (const auto failure = controls.setZoomPercent(percent))
+            return responder.reject("zoom_window: " + *failure);
+        responder.resolve(json{{"zoomPercent", percent}}.dump());
     });
 }
 

@@ -22,6 +22,9 @@ public:
     // The signed-in period ended: no count, "Не беспокоить" off.
     virtual void clearTray() = 0;
     virtual void setDarkTheme(bool dark) = 0;
+    // The web view's zoom in percent, as in effect now; setting it applies and keeps it.
+    virtual int zoomPercent() const = 0;
+    virtual std::optional<std::string> setZoomPercent(int percent) = 0;
 };
 
 // Registers the desktop commands (all in the permitted set, so only the app's own document in the
@@ -35,6 +38,8 @@ public:
 // - set_unread_count {"count": whole number ≥ 0} → null: the tray's count
 // - clear_tray {} → null
 // - set_theme {"theme": "light" or "dark"} → null: the palette of what the host draws (the tray's menu)
+// - zoom_window {"change": "in", "out" or "reset"} → {"zoomPercent": whole number}: the web view's
+//   zoom a step up or down (50 to 200 %) or back to 100 %, kept between starts
 void addDesktopCommands(bridge::CommandDispatcher& dispatcher, DesktopControls& controls, DesktopEvents& events);
 
 }

@@ -1,7 +1,10 @@
 #include "desktop/DesktopSettings.h"
 
+#include "window/WindowZoom.h"
+
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <fstream>
 #include <system_error>
 
@@ -23,6 +26,11 @@ DesktopSettings readDesktopSettings(const std::filesystem::path& file)
         return settings;
     if (const auto it = value.find("closeToTray"); it != value.end() && it->is_boolean())
         settings.closeToTray = it->get<bool>();
+    if (const auto it = value.find("zoomPercent"); it != value.end() && it->is_number_integer()) {
+        const auto percent = it->get<std::int64_t>();
+        if (percent >= window::kMinZoomPercent && percent <= window::kMaxZoomPercent)
+            settings.zoomPercent = static_cast<int>(percent);
+    }
     return settings;
 }
 
@@ -31,6 +39,8 @@ std::optional<std::string> writeDesktopSettings(const std::filesystem::path& fil
     nlohmann::json value = nlohmann::json::object();
     if (settings.closeToTray)
         value["closeToTray"] = *settings.closeToTray;
+    if (settings.zoomPercent)
+        value["zoomPercent"] = *settings.zoomPercent;
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     if (error)

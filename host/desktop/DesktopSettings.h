@@ -11,13 +11,16 @@ namespace tovik::desktop {
 struct DesktopSettings {
     // "Сворачивать в трей при закрытии"; unset until the user chose.
     std::optional<bool> closeToTray;
+    // The web view's zoom in percent (window/WindowZoom.h); unset until the user zoomed.
+    std::optional<int> zoomPercent;
 };
 
 // Whether closing the window hides it to the tray: never without a tray, which would leave the
 // program unreachable; with one, as the user chose, on until they did.
 bool closesToTray(const DesktopSettings& settings, bool trayAvailable);
 
-// The stored settings; a missing or unreadable file, or a member of the wrong type, reads as unset.
+// The stored settings; a missing or unreadable file, or a member of the wrong type (a zoom that is
+// not a whole number from 50 to 200), reads as unset.
 DesktopSettings readDesktopSettings(const std::filesystem::path& file);
 
 // Replaces the file whole (written beside it and moved into place). Empty on success, otherwise

@@ -244,6 +244,12 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
         DesktopIntegration desktop(view, bridgeObject, std::filesystem::path(configuration.profileFolder) / "desktop-settings.json",
             programImage.path);
         desktop::addDesktopCommands(dispatcher, desktop, desktop.events());
+        // The zoom the user chose last time, and each new one. Applied again when a document has
+        // loaded: the engine keeps its zoom per site and may start a new one at its own.
+        auto applyZoom = [&view, &desktop] { view.setZoomFactor(desktop.zoomPercent() / 100.0); };
+        applyZoom();
+        QObject::connect(&desktop, &DesktopIntegration::zoomChanged, &view, applyZoom);
+        QObject::connect(page, &QWebEnginePage::loadFinished, &view, applyZoom);
         QObject::connect(page, &QWebEnginePage::loadStarted, &desktop, [&desktop] { desktop.events().documentGone(); });
         view.onClose = [&desktop] { desktop.windowClosing(); };
         terminationSignals.onSignal = [&desktop] { desktop.quit(); };

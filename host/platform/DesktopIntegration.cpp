@@ -2,6 +2,7 @@
 
 #include "desktop/Autostart.h"
 #include "platform/BridgeObject.h"
+#include "window/WindowZoom.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -90,6 +91,11 @@ std::optional<std::string> DesktopIntegration::chooseCloseToTray(bool on)
 {
     auto changed = settings_;
     changed.closeToTray = on;
+    return keep(changed);
+}
+
+std::optional<std::string> DesktopIntegration::keep(const desktop::DesktopSettings& changed)
+{
     if (auto failure = desktop::writeDesktopSettings(settingsFile_, changed))
         return failure;
     settings_ = changed;
@@ -120,6 +126,21 @@ void DesktopIntegration::clearTray()
 void DesktopIntegration::setDarkTheme(bool dark)
 {
     tray_.setDarkTheme(dark);
+}
+
+int DesktopIntegration::zoomPercent() const
+{
+    return settings_.zoomPercent.value_or(window::kNormalZoomPercent);
+}
+
+std::optional<std::string> DesktopIntegration::setZoomPercent(int percent)
+{
+    auto changed = settings_;
+    changed.zoomPercent = percent;
+    if (auto failure = keep(changed))
+        return failure;
+    emit zoomChanged(percent);
+    return std::nullopt;
 }
 
 }

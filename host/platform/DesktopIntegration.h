@@ -21,7 +21,7 @@ class BridgeObject;
 // The program as a desktop citizen: its tray icon, what closing the window does, the start hidden
 // in the tray, later starts handed over by the instance channel, starting with the session, and
 // quitting for real, for which the interface first leaves the voice room (desktop/DesktopEvents.h)
-// within a time limit.
+// within a time limit; and the web view's zoom, kept with the other settings.
 class DesktopIntegration : public QObject, public desktop::DesktopControls {
     Q_OBJECT
 public:
@@ -51,9 +51,17 @@ public:
     void setUnreadCount(int count) override;
     void clearTray() override;
     void setDarkTheme(bool dark) override;
+    int zoomPercent() const override;
+    std::optional<std::string> setZoomPercent(int percent) override;
+
+signals:
+    // The zoom the user chose, kept already; the web view takes it.
+    void zoomChanged(int percent);
 
 private:
     void showWindow();
+    // Writes the changed settings and, once they are on disk, holds them; otherwise why not.
+    std::optional<std::string> keep(const desktop::DesktopSettings& changed);
 
     QWidget& window_;
     std::filesystem::path settingsFile_;

@@ -41,6 +41,14 @@ public:
     void setUnreadCount(int count) override { unread = count; }
     void clearTray() override { ++clears; }
     void setDarkTheme(bool on) override { dark = on; }
+    int zoomPercent() const override { return zoom; }
+    std::optional<std::string> setZoomPercent(int percent) override
+    {
+        if (refuse)
+            return std::string("disk full");
+        zoom = percent;
+        return std::nullopt;
+    }
 
     bool tray = true;
     bool closeToTray = true;
@@ -48,6 +56,7 @@ public:
     bool refuse = false;
     int unread = -1;
     int clears = 0;
+    int zoom = 100;
     std::optional<bool> dark;
 };
 
@@ -111,10 +120,32 @@ TEST_F(DesktopCommands, TrayCommandsCheckTheirArguments)
     EXPECT_EQ(controls.dark, true);
 }
 
+TEST_F(DesktopCommands, ZoomStepsThroughTheLevelsWithinFiftyAndTwoHundredPercent)
+{
+    const std::vector<std::pair<const char*, int>> steps{{"in", 110}, {"in", 125}, {"reset", 100}, {"out", 90}, {"out", 80},
+        {"out", 75}, {"out", 67}, {"out", 50}, {"out", 50}};
+    for (const auto& [change, percent] : steps) {
+        const auto expected = "ok " + json({{"zoomPercent", percent}}).dump();
+        EXPECT_EQ(call("zoom_window", json({{"change", change}}).dump()), expected) << change;
+    }
+    controls.zoom = 200;
+    EXPECT_EQ(call("zoom_window", R"({"change":"in"})"), R"(ok {"zoomPercent":200})");
+    controls.zoom = 133; // kept by an earlier version, between two steps
+    EXPECT_EQ(call("zoom_window", R"({"change":"out"})"), R"(ok {"zoomPercent":125})");
+    controls.zoom = 133;
+    EXPECT_EQ(call("zoom_window", R"({"change":"in"})"), R"(ok {"zoomPercent":150})");
+
+    for (const char* wrong : {R"({"change":"up"})", R"({"change":1})", "{}"})
+        EXPECT_TRUE(call("zoom_window", wrong).starts_with("refused invalid argument `change`")) << wrong;
+    controls.refuse = true;
+    EXPECT_EQ(call("zoom_window", R"({"change":"reset"})"), "refused zoom_window: disk full");
+    EXPECT_EQ(controls.zoom, 150) << "a zoom that could not be kept is not applied";
+}
+
 TEST_F(DesktopCommands, OnlyTheAppsOwnDocumentMayCallThem)
 {
     for (const char* command : {"load_desktop_settings", "save_desktop_settings", "listen_desktop_events", "ready_to_quit",
-             "set_unread_count", "clear_tray", "set_theme"})
+             "set_unread_count", "clear_tray", "set_theme", "zoom_window"})
         EXPECT_TRUE(call(command, "{}", "https://evil.example").ends_with("not allowed for window \"main\" and origin https://evil.example"))
             << command;
 }
@@ -216,6 +247,13 @@ TEST(DesktopSettings, AreKeptInTheirFileAndAnUnreadableOneReadsAsUnset)
     for (const char* text : {"{\"closeToTray\":\"no\"}", "not json", "[false]", ""}) {
         std::ofstream(file, std::ios::trunc) << text;
         EXPECT_EQ(desktop::readDesktopSettings(file).closeToTray, std::nullopt) << text;
+    }
+    EXPECT_EQ(desktop::writeDesktopSettings(file, {true, 150}), std::nullopt);
+    EXPECT_EQ(desktop::readDesktopSettings(file).zoomPercent, 150);
+    EXPECT_EQ(desktop::readDesktopSettings(file).closeToTray, true) << "both kept in the one file";
+    for (const char* text : {"{\"zoomPercent\":20}", "{\"zoomPercent\":500}", "{\"zoomPercent\":1.5}", "{\"zoomPercent\":\"150\"}"}) {
+        std::ofstream(file, std::ios::trunc) << text;
+        EXPECT_EQ(desktop::readDesktopSettings(file).zoomPercent, std::nullopt) << text;
     }
     std::filesystem::remove_all(folder);
 }

@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PermissionCases, ::testing::Values(
     Case{"listen_desktop_events", "main", kApp, Verdict::Allowed},
     Case{"save_desktop_settings", "main", kApp, Verdict::Allowed},
     Case{"set_unread_count", "main", kApp, Verdict::Allowed},
+    Case{"zoom_window", "main", kApp, Verdict::Allowed},
+    Case{"zoom_window", "main", "https://evil.example", Verdict::NotAllowed},
     Case{"ready_to_quit", "second", kApp, Verdict::NotAllowed},
     Case{"clear_tray", "main", "https://evil.example", Verdict::NotAllowed},
     Case{"show_notification", "main", kApp, Verdict::Allowed},

@@ -143,14 +143,16 @@ async function startStaticServer(root = DIST) {
 // `engineFlags`: switches for this Chromium beyond the tests' own (a bench gives the ones the desktop
 // program gives its engine). `profileDir`: a profile folder of the test's own, kept when the browser
 // closes (the program closed and started again keeps its storage); a fresh one removed on close
-// otherwise.
-async function openBrowser(staticPort, { colorScheme = 'light', timezoneId, engineFlags = [], profileDir } = {}) {
+// otherwise. `zoom`: the page drawn as the desktop window's zoom draws it (200: half the CSS pixels
+// of the 1100 × 760 window, each twice as large).
+async function openBrowser(staticPort, { colorScheme = 'light', timezoneId, engineFlags = [], profileDir, zoom = 100 } = {}) {
   const profile = profileDir || fs.mkdtempSync(path.join(os.tmpdir(), 'tovik-e2e-profile-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
     args: [...CHROMIUM_FLAGS, ...engineFlags, `--host-resolver-rules=MAP tovik.localhost 127.0.0.1:${staticPort}`],
-    viewport: { width: 1100, height: 760 },
+    viewport: { width: Math.round(1100 * 100 / zoom), height: Math.round(760 * 100 / zoom) },
+    deviceScaleFactor: zoom / 100,
     colorScheme,
     ...(timezoneId ? { timezoneId } : {}),
   });

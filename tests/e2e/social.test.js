@@ -233,9 +233,10 @@ describe('friends and spaces', () => {
       await submitDialog(borisPage, typed);
       await expectLine(borisPage, '.space-dialog-error', text);
     }
-    // Keys do not close it; the backdrop does.
+    // Escape closes it, and so does the backdrop.
     await borisPage.keyboard.press('Escape');
-    assert.equal(await dialog(borisPage).count(), 1);
+    await dialog(borisPage).waitFor({ state: 'detached' });
+    await openDialogFromRail(borisPage, 'Войти по приглашению');
     await borisPage.mouse.click(10, 10);
     await dialog(borisPage).waitFor({ state: 'detached' });
   });

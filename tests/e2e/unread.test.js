@@ -62,7 +62,7 @@ describe('unread conversations', () => {
       const row = friendRow(who.page, 'Борис');
       await waitUntil(async () => (await pill(row)) === '3' && (await pill(channelRow(who.page, 'новости'))) === '2',
         'the counts of both conversations show');
-      assert.equal(await row.getAttribute('class'), 'friend-row has-unread');
+      assert.equal(await row.getAttribute('class'), 'friend-row sidebar-row has-unread');
       assert.equal(await row.locator('.friend-row-name').evaluate((el) => getComputedStyle(el).fontWeight), '600');
       assert.equal(await channelRow(who.page, 'общий').locator('.unread-pill').count(), 0, 'the open conversation is read');
       assert.equal(await who.page.title(), '(2) Tovik');

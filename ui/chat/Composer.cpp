@@ -132,8 +132,12 @@ dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts
                               .bindDisabled([draft] { return trimText(draft()).empty(); })
                               .child(paperPlaneIcon(17))
                               .onClick([&channels, &session, &drafts] { submit(channels, session, drafts); })))
-        .show([&state] { return state.pickerOpen.get(); }, [&channels, &session, &state, stickerButton] {
-            return stickerPicker([&channels, &session, &state](const std::string& id) { sendSticker(channels, session, state, id); },
+        .show([&state] { return state.pickerOpen.get(); }, [&channels, &session, &state, stickerButton, field] {
+            // After a sticker the focus is back where the next message is typed.
+            return stickerPicker([&channels, &session, &state, field](const std::string& id) {
+                sendSticker(channels, session, state, id);
+                field.focus();
+            },
                 [&state] { state.pickerOpen.set(false); }, { stickerButton });
         });
 }

@@ -2,6 +2,8 @@
 
 #include "chat/StickerCatalogue.h"
 #include "dom/Builder.h"
+#include "keyboard/ArrowNavigation.h"
+#include "keyboard/EscapeLayers.h"
 #include "look/ModalDialog.h"
 
 #include <memory>
@@ -23,10 +25,16 @@ dom::Node stickerPicker(std::function<void(const std::string& stickerId)> pick, 
     auto markInside = [pressInside](Event&) { *pressInside = true; };
 
     El grid = el("div").cls("sticker-grid");
+    arrowsThroughGrid(grid, "sticker-cell", stickerGridColumns);
     for (const Sticker& sticker : stickerCatalogue) {
         std::string id(sticker.id);
         std::string label(sticker.label);
-        grid.child(el("button")
+        El cell = el("button");
+        // Opened from the keyboard, the picker is used from the keyboard: its first sticker takes
+        // the focus.
+        if (&sticker == &stickerCatalogue.front())
+            cell.autofocus();
+        grid.child(cell
                        .cls("sticker-cell")
                        .attr("type", "button")
                        .attr("title", label)
@@ -46,9 +54,10 @@ dom::Node stickerPicker(std::function<void(const std::string& stickerId)> pick, 
             return;
         close();
     });
-    dom::onWindow("keydown", [close](Event& event) {
-        if (event.key == "Escape")
-            close();
+    closeOnEscape([close, exempt] {
+        close();
+        if (!exempt.empty())
+            exempt.front().focus();
     });
     return panel;
 }

@@ -105,4 +105,13 @@ void tellTheme(const std::string& theme)
     tell("set_theme", json { { "theme", theme == "dark" ? "dark" : "light" } });
 }
 
+bool zoomWindow(WindowZoom change)
+{
+    if (!platform().hostBridge.present())
+        return false;
+    const char* name = change == WindowZoom::In ? "in" : change == WindowZoom::Out ? "out" : "reset";
+    tell("zoom_window", json { { "change", name } });
+    return true;
+}
+
 }

@@ -53,4 +53,9 @@ void showUnreadInTray(int conversations);
 // The theme ("light" or "dark") for what the host draws itself (the tray's menu).
 void tellTheme(const std::string& theme);
 
+// The window's zoom, which the host keeps between starts: a step up, a step down, or back to 100 %.
+enum class WindowZoom { In, Out, Reset };
+// Whether there is a host to zoom the window (a plain browser zooms its pages itself).
+bool zoomWindow(WindowZoom change);
+
 }

@@ -1,6 +1,7 @@
 #include "dom/MemoryDocument.h"
 
 #include <cassert>
+#include <cctype>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -485,23 +486,50 @@ void MemoryDocument::clear(const Node& handle)
     dispatchOn(field, input, true);
 }
 
-void MemoryDocument::pressKey(const Node& handle, const std::string& key, bool shift)
+void MemoryDocument::pressKey(const Node& handle, const std::string& key)
+{
+    pressKeys(handle, key);
+}
+
+void MemoryDocument::pressKeys(const Node& handle, const std::string& chord)
 {
     MemoryNode& target = memoryNode(handle);
     if (!target.connected())
         throw std::logic_error("pressKey: the element is not in the document");
     if (insideDisabledControl(target))
         return;
-    Event keydown = named("keydown", key);
-    keydown.shiftKey = shift;
+    Event keydown = named("keydown");
+    std::string rest = chord;
+    for (auto [prefix, flag] : { std::pair { "Ctrl+", &keydown.ctrlKey }, std::pair { "Alt+", &keydown.altKey },
+             std::pair { "Shift+", &keydown.shiftKey }, std::pair { "Meta+", &keydown.metaKey } }) {
+        const std::string p(prefix);
+        if (rest.size() > p.size() && rest.compare(0, p.size(), p) == 0) {
+            *flag = true;
+            rest.erase(0, p.size());
+        }
+    }
+    keydown.key = rest;
+    if (rest.size() == 1 && std::isalpha(static_cast<unsigned char>(rest[0])))
+        keydown.code = std::string("Key") + static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+    else if (rest.size() == 1 && std::isdigit(static_cast<unsigned char>(rest[0])))
+        keydown.code = "Digit" + rest;
+    else if (rest == "/")
+        keydown.code = "Slash";
+    else if (rest == "=")
+        keydown.code = "Equal";
+    else if (rest == "-")
+        keydown.code = "Minus";
+    else
+        keydown.code = rest;
+    const std::string key = rest;
     dispatchOn(target, keydown, true);
     if (keydown.defaultPrevented)
         return;
-    if (key == "Tab") {
-        moveFocusInTabOrder(shift);
+    if (key == "Tab" && !keydown.ctrlKey && !keydown.altKey && !keydown.metaKey) {
+        moveFocusInTabOrder(keydown.shiftKey);
         return;
     }
-    if (key != "Enter")
+    if (key != "Enter" || chord != key)
         return;
     if (target.tag() == "textarea") {
         target.setEditorText(target.editorText() + "\n");

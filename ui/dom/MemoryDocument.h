@@ -52,9 +52,9 @@ public:
     std::vector<Node> allByPlaceholder(const std::string& placeholder) const;
     Node findByPlaceholder(const std::string& placeholder) const;
     Node getByPlaceholder(const std::string& placeholder) const;
-    // By role (explicit `role` or the element's own: button, textbox, checkbox, link, img, heading,
-    // list, listitem, dialog, form, and the landmarks navigation, complementary, main and a named
-    // section's region), and when `name` is given, by accessible name (aria-label,
+    // By role (explicit `role` or the element's own: button, textbox, checkbox, slider, link, img,
+    // heading, list, listitem, dialog, form, and the landmarks navigation, complementary, main and a
+    // named section's region), and when `name` is given, by accessible name (aria-label,
     // else the text, else title, else placeholder).
     std::vector<Node> allByRole(const std::string& role, const std::string& name = {}) const;
     Node findByRole(const std::string& role, const std::string& name = {}) const;
@@ -112,11 +112,14 @@ public:
     void type(const Node& node, const std::string& text);
     // Empties the field as a person selecting all and deleting would ("input" fires).
     void clear(const Node& node);
-    // "keydown" for `key` ("Enter", "Escape", ...) on the node, with Shift held when `shift`;
-    // Enter in a field submits its form (through its default button, which must be enabled), in a
-    // text area adds a line, on a button clicks it; Tab moves the focus to the next control of the
-    // page (Shift+Tab: the previous one), going round at the ends.
-    void pressKey(const Node& node, const std::string& key, bool shift = false);
+    // "keydown" for `key` ("Enter", "Escape", ...) on the node; Enter in a field submits its form
+    // (through its default button, which must be enabled), in a text area adds a line, on a button
+    // clicks it; Tab moves the focus to the next control of the page (Shift+Tab through
+    // pressKeys: the previous one), going round at the ends.
+    void pressKey(const Node& node, const std::string& key);
+    // The same with modifiers, written in the order Ctrl, Alt, Shift, Meta: "Ctrl+Shift+M",
+    // "Alt+ArrowUp", "Escape". The key's code is the one of a US layout ("KeyM", "Digit0", "Slash").
+    void pressKeys(const Node& node, const std::string& chord);
     void focus(const Node& node) { node.focus(); }
     // The window gains or loses the focus (the person switches to another program and back):
     // "focus" or "blur" fires on the window. The document starts focused.

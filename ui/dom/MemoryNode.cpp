@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
 
 namespace tovik::dom {
 
@@ -329,6 +330,30 @@ void MemoryNode::setAutofocus(bool autofocus)
 void MemoryNode::focus()
 {
     m_document.focusNode(*this);
+}
+
+bool MemoryNode::focusAmong(const std::string& itemClass, FocusStep step)
+{
+    std::vector<MemoryNode*> items;
+    std::function<void(MemoryNode&)> walk = [&](MemoryNode& node) {
+        for (auto& child : node.children()) {
+            if (child->isElement() && child->hasClass(itemClass) && !child->disabled())
+                items.push_back(child.get());
+            walk(*child);
+        }
+    };
+    walk(*this);
+    std::optional<std::size_t> focused;
+    const Node active = m_document.activeElement();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (active && items[i] == &memoryNode(active))
+            focused = i;
+    }
+    const auto target = focusStepTarget(items.size(), focused, step);
+    if (!target)
+        return false;
+    items[*target]->focus();
+    return true;
 }
 
 void MemoryNode::blur()

@@ -53,6 +53,7 @@ public:
     double offsetTop() const override;
     bool checkValidity() override;
     bool reportValidity() override;
+    bool focusAmong(const std::string& itemClass, FocusStep step) override;
     ListenerId listen(const std::string& type, Listener listener) override;
     void unlisten(ListenerId id) override;
 

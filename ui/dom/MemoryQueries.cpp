@@ -39,6 +39,8 @@ std::string implicitRole(const MemoryNode& node)
             return "button";
         if (type == "checkbox" || type == "radio")
             return type;
+        if (type == "range")
+            return "slider";
         if (type == "" || type == "text" || type == "email" || type == "search" || type == "tel" || type == "url")
             return "textbox";
         return {};

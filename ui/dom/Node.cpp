@@ -4,6 +4,29 @@
 
 namespace tovik::dom {
 
+std::optional<std::size_t> focusStepTarget(std::size_t count, std::optional<std::size_t> focused, FocusStep step)
+{
+    if (count == 0)
+        return std::nullopt;
+    std::int64_t from = 0;
+    switch (step.from) {
+    case FocusStep::From::Focused:
+        if (!focused)
+            return std::nullopt;
+        from = static_cast<std::int64_t>(*focused);
+        break;
+    case FocusStep::From::First:
+        break;
+    case FocusStep::From::Last:
+        from = static_cast<std::int64_t>(count) - 1;
+        break;
+    }
+    const std::int64_t target = from + step.offset;
+    if (target < 0 || target >= static_cast<std::int64_t>(count))
+        return std::nullopt;
+    return static_cast<std::size_t>(target);
+}
+
 void Node::append(const Node& child) const
 {
     insertBefore(child, Node {});
@@ -39,6 +62,7 @@ double Node::clientHeight() const { return m_backend->clientHeight(); }
 double Node::offsetTop() const { return m_backend->offsetTop(); }
 bool Node::checkValidity() const { return m_backend->checkValidity(); }
 bool Node::reportValidity() const { return m_backend->reportValidity(); }
+bool Node::focusAmong(const std::string& itemClass, FocusStep step) const { return m_backend->focusAmong(itemClass, step); }
 ListenerId Node::listen(const std::string& type, Listener listener) const { return m_backend->listen(type, std::move(listener)); }
 void Node::unlisten(ListenerId id) const { m_backend->unlisten(id); }
 

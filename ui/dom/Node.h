@@ -19,6 +19,9 @@ using ListenerId = std::int64_t;
 struct Event {
     std::string type;
     std::string key; // keyboard events: "Enter", "Escape", "a", ...
+    // Keyboard events: the physical key ("KeyM", "Slash"), the same whatever the layout, so that
+    // letter shortcuts work with the Russian layout on too.
+    std::string code;
     bool shiftKey { false };
     bool ctrlKey { false };
     bool altKey { false };
@@ -33,6 +36,18 @@ struct Event {
 };
 
 using Listener = std::function<void(Event&)>;
+
+// Where the keyboard focus goes among a set of items (Node::focusAmong): `offset` items on from
+// the item holding the focus, or from the first or the last item.
+struct FocusStep {
+    enum class From { Focused, First, Last };
+    From from { From::Focused };
+    int offset { 0 };
+};
+
+// The index a step leads to among `count` items of which `focused` holds the focus (none when
+// the focus is elsewhere); none when it leads nowhere. Shared by the document implementations.
+std::optional<std::size_t> focusStepTarget(std::size_t count, std::optional<std::size_t> focused, FocusStep step);
 
 // A handle to one node of the document (element, text, comment, or the window as an event
 // target). Handles are cheap to copy; copies of one handle compare equal (the in-memory document
@@ -94,6 +109,12 @@ public:
     // As checkValidity, and on failure shows the platform's standard hint at the first invalid field.
     bool reportValidity() const;
 
+    // Moves the focus among this node's descendants that carry the class `itemClass` and are not
+    // disabled, in document order, as arrow keys move through a list or a grid. Nothing moves, and
+    // the answer is false, when the step leads past either end or (from the focused item) the
+    // focus is on none of them.
+    bool focusAmong(const std::string& itemClass, FocusStep step) const;
+
     ListenerId listen(const std::string& type, Listener listener) const;
     void unlisten(ListenerId id) const;
 
@@ -134,6 +155,7 @@ public:
     virtual double offsetTop() const = 0;
     virtual bool checkValidity() = 0;
     virtual bool reportValidity() = 0;
+    virtual bool focusAmong(const std::string& itemClass, FocusStep step) = 0;
     virtual ListenerId listen(const std::string& type, Listener listener) = 0;
     virtual void unlisten(ListenerId id) = 0;
 };

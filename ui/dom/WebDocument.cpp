@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tovik::dom {
 
@@ -63,10 +64,20 @@ public:
     void setDisabled(bool disabled) override { js().set("disabled", disabled); }
     void setAutofocus(bool autofocus) override
     {
-        if (autofocus)
-            setAttribute("autofocus", "");
-        else
+        if (!autofocus) {
             removeAttribute("autofocus");
+            return;
+        }
+        setAttribute("autofocus", "");
+        // The browser honours the attribute only for the first element of the document's life
+        // (the sign-in field): a dialog or panel built later takes the focus here, once the task
+        // that builds it has put it into the page.
+        val node = js();
+        val::global().call<void>("queueMicrotask", web::JsCallback::once([node](val) {
+            domWrites().flush();
+            if (node["isConnected"].isTrue() && node.call<bool>("hasAttribute", std::string("autofocus")))
+                node.call<void>("focus");
+        }));
     }
     void focus() override { js().call<void>("focus"); }
     void blur() override { js().call<void>("blur"); }
@@ -95,6 +106,27 @@ public:
     double offsetTop() const override { return js()["offsetTop"].as<double>(); }
     bool checkValidity() override { return js().call<bool>("checkValidity"); }
     bool reportValidity() override { return js().call<bool>("reportValidity"); }
+    bool focusAmong(const std::string& itemClass, FocusStep step) override
+    {
+        val found = js().call<val>("querySelectorAll", "." + itemClass);
+        const val active = val::global("document")["activeElement"];
+        std::vector<val> items;
+        std::optional<std::size_t> focused;
+        const int length = found["length"].as<int>();
+        for (int i = 0; i < length; ++i) {
+            val item = found[i];
+            if (item["disabled"].isTrue())
+                continue;
+            if (item.strictlyEquals(active))
+                focused = items.size();
+            items.push_back(item);
+        }
+        const auto target = focusStepTarget(items.size(), focused, step);
+        if (!target)
+            return false;
+        items[*target].call<void>("focus");
+        return true;
+    }
 
     ListenerId listen(const std::string& type, Listener listener) override
     {
@@ -130,6 +162,9 @@ private:
         val key = js["key"];
         if (key.isString())
             event.key = key.as<std::string>();
+        val code = js["code"];
+        if (code.isString())
+            event.code = code.as<std::string>();
         auto flag = [&](const char* name) {
             val v = js[name];
             return v.isTrue();
@@ -139,6 +174,8 @@ private:
         event.altKey = flag("altKey");
         event.metaKey = flag("metaKey");
         event.isComposing = flag("isComposing");
+        // A listener nearer the target may have taken the key already (Escape in an editor).
+        event.defaultPrevented = flag("defaultPrevented");
         return event;
     }
 

@@ -9,7 +9,11 @@
 #include "shell/LinkHealth.h"
 #include "shell/ConversationSelection.h"
 #include "shell/RailIcons.h"
+#include "shell/ShortcutKeys.h"
+#include "shell/ShortcutSheet.h"
 #include "shell/settings/SettingsDialog.h"
+#include "keyboard/ArrowNavigation.h"
+#include "social/ConversationOrder.h"
 #include "social/Sidebar.h"
 #include "social/SocialStore.h"
 #include "social/SpaceDialog.h"
@@ -32,7 +36,7 @@ namespace {
 El railButton(const std::string& title, Node icon, bool selected = false)
 {
     return el("button")
-        .cls(selected ? "rail-button is-selected" : "rail-button")
+        .cls(selected ? "rail-button rail-item is-selected" : "rail-button rail-item")
         .attr("type", "button")
         .attr("title", title)
         .attr("aria-label", title)
@@ -44,7 +48,7 @@ El railButton(const std::string& title, Node icon, bool selected = false)
 Node profileButton(SessionStore& session, PreferencesStore& preferences)
 {
     return el("button")
-        .cls("rail-profile")
+        .cls("rail-profile rail-item")
         .attr("type", "button")
         .attr("title", "Профиль")
         .attr("aria-label", "Профиль")
@@ -156,7 +160,9 @@ Node rail(SessionStore& session, PreferencesStore& preferences, ShellState& stat
 {
     El nav = el("nav");
     markLandmark(nav.node(), Landmark::Rail, "Разделы");
-    return nav.cls("rail")
+    arrowsThroughList(nav, "rail-item");
+    return nav
+        .cls("rail")
         .child(railButton("Друзья", friendsIcon(), true).show([] {
             const SocialStore& social = socialStore();
             return summarizeUnread(unreadStore().counts.get(), social.spaces.get(), social.friends.get()).directMessages;
@@ -211,10 +217,59 @@ Node spaceDialogLayer(ShellState& state)
     });
 }
 
+// Opens the conversation one step from the open one in the sidebar's order; `unreadOnly` skips
+// those with nothing unread.
+bool stepConversation(ShellState& state, int direction, bool unreadOnly)
+{
+    const SocialStore& social = socialStore();
+    const auto order = conversationOrder(social.friends.peek(), social.spaces.peek());
+    auto unread = [](const Conversation& conversation) { return unreadStore().count(conversation.channelId) > 0; };
+    const auto next = untrack([&] {
+        return conversationNear(order, channelStore().channelId.peek(), direction,
+            unreadOnly ? std::function<bool(const Conversation&)>(unread) : nullptr);
+    });
+    if (next)
+        selectConversation(state, next->channelId, next->peer);
+    return true;
+}
+
+// The window's shortcuts while signed in; the zoom keys are the root shell's.
+void watchLayoutShortcuts(ShellState& state, const std::shared_ptr<Field<bool>>& sheetOpen)
+{
+    watchShortcuts([&state, sheetOpen](ShortcutAction action) {
+        VoiceSession& voice = voiceSession();
+        switch (action) {
+        case ShortcutAction::PreviousConversation:
+            return stepConversation(state, -1, false);
+        case ShortcutAction::NextConversation:
+            return stepConversation(state, 1, false);
+        case ShortcutAction::PreviousUnread:
+            return stepConversation(state, -1, true);
+        case ShortcutAction::NextUnread:
+            return stepConversation(state, 1, true);
+        case ShortcutAction::ToggleMute:
+            // As the panel's button: no switching while the system refuses the microphone.
+            if (!voice.micBlocked.peek())
+                voice.toggleMute();
+            return true;
+        case ShortcutAction::ToggleDeafen:
+            voice.toggleDeafen();
+            return true;
+        case ShortcutAction::ShortcutSheet:
+            sheetOpen->set(!sheetOpen->peek());
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
 }
 
 Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState& state)
 {
+    auto sheetOpen = std::make_shared<Field<bool>>(false);
+    watchLayoutShortcuts(state, sheetOpen);
     // The conversation view (with the connection strip at its top) takes its place here as it is
     // built; the layers lie above all of it, lowest first.
     cycleLandmarks();
@@ -222,12 +277,17 @@ Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState
         .cls("main-layout")
         .child(rail(session, preferences, state))
         .child(navigationSidebar(session, state))
-        .child(el("div").cls("main-conversation").child(conversationView(channelStore(), session, drafts(), unreadStore(), conversationInputs(state))))
+        // The chat's text size reaches the messages and the composer as a custom property.
+        .child(el("div")
+                   .cls("main-conversation")
+                   .bindStyle("--chat-text-size", [&preferences] { return std::to_string(preferences.chatTextSize.get()) + "px"; })
+                   .child(conversationView(channelStore(), session, drafts(), unreadStore(), conversationInputs(state))))
         .show([&preferences] { return preferences.profileOpen.get(); },
             [&session, &preferences] { return settingsDialog(session, preferences, updateStore()); })
         // Above the settings dialog: the call card; above the update banner: the decline notice.
         .child(incomingCallCard(callStore()))
         .child(declineNotice(callStore()))
+        .show([sheetOpen] { return sheetOpen->get(); }, [sheetOpen] { return shortcutSheetDialog([sheetOpen] { sheetOpen->set(false); }); })
         .child(spaceDialogLayer(state));
 }
 

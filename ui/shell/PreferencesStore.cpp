@@ -7,6 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace tovik {
 
 PreferencesStore::PreferencesStore()
@@ -26,6 +29,8 @@ PreferencesStore::PreferencesStore()
     // Members of the wrong type are skipped rather than trusted.
     if (auto value = state->find("theme"); value != state->end() && value->is_string())
         theme.set(value->get<std::string>());
+    if (auto value = state->find("chatTextSize"); value != state->end() && value->is_number_integer())
+        chatTextSize.set(static_cast<int>(std::clamp<std::int64_t>(value->get<std::int64_t>(), minChatTextSize, maxChatTextSize)));
     if (auto value = state->find("profileOpen"); value != state->end() && value->is_boolean())
         profileOpen.set(value->get<bool>());
     if (auto chosen = state->find("notifications"); chosen != state->end() && chosen->is_object()) {
@@ -51,6 +56,12 @@ void PreferencesStore::setProfileOpen(bool open)
     save();
 }
 
+void PreferencesStore::setChatTextSize(int size)
+{
+    chatTextSize.set(std::clamp(size, minChatTextSize, maxChatTextSize));
+    save();
+}
+
 void PreferencesStore::setNotifications(bool on)
 {
     notifications.set(on);
@@ -73,7 +84,8 @@ void PreferencesStore::save() const
 {
     nlohmann::json chosen = { { "enabled", notifications.peek() }, { "sound", notificationSound.peek() },
         { "showText", notificationText.peek() } };
-    nlohmann::json stored = { { "state", { { "theme", theme.peek() }, { "notifications", chosen } } }, { "version", 0 } };
+    nlohmann::json stored = { { "state", { { "theme", theme.peek() }, { "chatTextSize", chatTextSize.peek() }, { "notifications", chosen } } },
+        { "version", 0 } };
     platform().storage.set(storageKey, stored.dump());
 }
 

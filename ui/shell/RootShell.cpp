@@ -1,12 +1,14 @@
 #include "shell/RootShell.h"
 
 #include "api/ApiClient.h"
+#include "desktop/DesktopHost.h"
 #include "realtime/Events.h"
 #include "dom/WindowFocus.h"
 #include "session/SignInScreen.h"
 #include "shell/Attention.h"
 #include "shell/DesktopWiring.h"
 #include "shell/MainLayout.h"
+#include "shell/ShortcutKeys.h"
 #include "update/UpdateBanner.h"
 
 namespace tovik {
@@ -14,6 +16,24 @@ namespace tovik {
 using dom::el;
 
 namespace {
+
+// The window's zoom, on every screen. Without the desktop host the keys are left to the browser,
+// which zooms its pages itself.
+void watchZoomKeys()
+{
+    watchShortcuts([](ShortcutAction action) {
+        switch (action) {
+        case ShortcutAction::ZoomIn:
+            return zoomWindow(WindowZoom::In);
+        case ShortcutAction::ZoomOut:
+            return zoomWindow(WindowZoom::Out);
+        case ShortcutAction::ZoomReset:
+            return zoomWindow(WindowZoom::Reset);
+        default:
+            return false;
+        }
+    });
+}
 
 // "Входим..."; while the service cannot be reached, a second line says the program keeps trying.
 dom::Node checkingScreen(SessionStore& session)
@@ -58,6 +78,7 @@ RootShell::RootShell(const dom::Node& parent, SessionStore& session, Preferences
     });
 
     m_view = std::make_unique<dom::View>(parent, [this] {
+        watchZoomKeys();
         return el("div").cls("shell").choose([this] { return m_session.status.get(); }, [this](SessionStatus status) -> dom::Node {
             switch (status) {
             case SessionStatus::Checking:

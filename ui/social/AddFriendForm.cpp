@@ -1,6 +1,7 @@
 #include "social/AddFriendForm.h"
 
 #include "dom/Builder.h"
+#include "keyboard/EscapeLayers.h"
 #include "session/TextRules.h"
 
 #include <memory>
@@ -78,10 +79,14 @@ Node addFriendForm(SocialStore& social, std::function<void()> hide)
                               .cls("add-friend-close")
                               .attr("type", "button")
                               .text("Закрыть")
-                              .onClick([&social, hide = std::move(hide)] {
+                              .onClick([&social, hide] {
                                   social.clearNotice();
                                   hide();
                               })));
+    closeOnEscape([&social, hide] {
+        social.clearNotice();
+        hide();
+    });
     return form;
 }
 

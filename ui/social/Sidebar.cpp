@@ -2,6 +2,7 @@
 
 #include "dom/Builder.h"
 #include "dom/Document.h"
+#include "keyboard/ArrowNavigation.h"
 #include "look/AvatarBadge.h"
 #include "look/CutName.h"
 #include "look/Palette.h"
@@ -74,7 +75,7 @@ Node friendRow(const StatePtr& state, const Field<PublicUser>& user)
     auto status = [&social, &user] { return social.shownPresence(user.get().id); };
     auto unread = [state, dmChannel] { return state->unread(dmChannel()); };
     El row = el("button");
-    row.cls("friend-row")
+    row.cls("friend-row sidebar-row")
         .attr("type", "button")
         .bindDisabled([dmChannel] { return !dmChannel(); })
         .bindClass("has-unread", [unread] { return unread() > 0; })
@@ -120,7 +121,7 @@ Node channelRow(const StatePtr& state, const Field<ChannelEntry>& entry)
     };
 
     El row = el("button")
-                 .cls("channel-row")
+                 .cls("channel-row sidebar-row")
                  .attr("type", "button")
                  .bindClass("is-active", [state, channelId, voice] {
                      if (voice)
@@ -240,6 +241,8 @@ Node sidebar(SocialStore& social, SessionStore& session, SidebarProps props)
 {
     auto state = std::make_shared<SidebarState>(social, session, std::move(props));
     El column = el("aside").cls("sidebar");
+    // Up and down go from conversation to conversation, through the spaces' channels too.
+    arrowsThroughList(column, "sidebar-row");
     column.child(searchBox(state));
     column.child(el("button")
                      .cls("add-friend-button")

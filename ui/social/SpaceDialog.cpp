@@ -1,6 +1,7 @@
 #include "social/SpaceDialog.h"
 
 #include "dom/Builder.h"
+#include "keyboard/EscapeLayers.h"
 #include "look/ModalDialog.h"
 #include "session/TextRules.h"
 #include "social/SocialIcons.h"
@@ -130,6 +131,7 @@ Node spaceDialog(SocialStore& social, SpaceDialogKind kind, std::string channelI
     state->joined = std::move(joined);
     // A submission that ends after the dialog went closes nothing (another dialog may be open).
     onCleanup([state] { state->open = false; });
+    closeOnEscape([state] { state->close(); });
     const DialogTexts texts = textsOf(kind);
 
     El form = el("form").cls("space-dialog-form");

@@ -92,5 +92,31 @@ TEST_F(StickerPickerTest, ThePickerClosesOnEscapeOrAPressOutsideAndTakesItsWatch
     EXPECT_FALSE(doc.findByClass("sticker-picker"));
 }
 
+
+TEST_F(StickerPickerTest, FromTheKeyboardTheGridTakesTheFocusArrowsMoveEnterSendsAndTheFocusComesBack)
+{
+    openWithBoris();
+    Node button = doc.getByTitle("Стикеры");
+    button.focus();
+    doc.pressKey(button, "Enter");
+    ASSERT_TRUE(doc.findByClass("sticker-picker"));
+    EXPECT_TRUE(doc.isFocused(doc.getByTitle("Привет!"))) << "the first sticker";
+    for (const char* key : { "ArrowRight", "ArrowDown", "ArrowDown", "ArrowLeft", "ArrowUp" })
+        doc.pressKey(doc.activeElement(), key);
+    // Four a row, in catalogue order: 0 → 1 → 5 → 9 → 8 → 4.
+    EXPECT_TRUE(doc.isFocused(doc.getByTitle("Слушаю музыку")));
+    doc.pressKey(doc.activeElement(), "Enter");
+    ASSERT_EQ(sentEvents("message:send").size(), 1u);
+    EXPECT_EQ(sentEvents("message:send")[0]["stickerId"], "muzyka");
+    EXPECT_FALSE(doc.findByClass("sticker-picker"));
+    EXPECT_TRUE(doc.isFocused(field())) << "back where the next message is typed";
+
+    button.focus();
+    doc.pressKey(button, "Enter");
+    doc.pressKey(doc.activeElement(), "Escape");
+    EXPECT_FALSE(doc.findByClass("sticker-picker"));
+    EXPECT_TRUE(doc.isFocused(button)) << "Escape gives the focus back to the button";
+}
+
 }
 }

@@ -67,7 +67,7 @@ protected:
         }
         return out;
     }
-    void pressKey(const Node& node, const std::string& key, bool shift = false) { doc.pressKey(node, key, shift); }
+    void pressKey(const Node& node, const std::string& key, bool shift = false) { doc.pressKeys(node, shift ? "Shift+" + key : key); }
 
     MemoryDocument doc;
     SessionStore session;

@@ -44,7 +44,7 @@ struct LandmarkPage {
         });
     }
     MemoryDocument& doc() { return page.document; }
-    void f6(bool shift = false) { doc().pressKey(doc().activeElement() ? doc().activeElement() : doc().body(), "F6", shift); }
+    void f6(bool shift = false) { doc().pressKeys(doc().activeElement() ? doc().activeElement() : doc().body(), shift ? "Shift+F6" : "F6"); }
 };
 
 std::string labelOfFocus(MemoryDocument& doc)

@@ -43,7 +43,7 @@ struct DialogPage {
     MemoryDocument& doc() { return page.document; }
     Node opener() { return doc().getByText("Открыть"); }
     bool focused(const std::string& text) { return doc().isFocused(doc().getByText(text)); }
-    void tab(bool shift = false) { doc().pressKey(doc().activeElement() ? doc().activeElement() : doc().body(), "Tab", shift); }
+    void tab(bool shift = false) { doc().pressKeys(doc().activeElement() ? doc().activeElement() : doc().body(), shift ? "Shift+Tab" : "Tab"); }
     void openFromOpener()
     {
         show();

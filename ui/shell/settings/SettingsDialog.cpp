@@ -1,10 +1,14 @@
 #include "shell/settings/SettingsDialog.h"
 
 #include "dom/Builder.h"
+#include "keyboard/ArrowNavigation.h"
+#include "keyboard/EscapeLayers.h"
+#include "look/DimmingLayer.h"
 #include "look/ModalDialog.h"
 #include "shell/settings/AboutSection.h"
 #include "shell/settings/AppearanceSection.h"
 #include "shell/settings/DesktopSection.h"
+#include "shell/settings/HotkeysSection.h"
 #include "shell/settings/NotificationsSection.h"
 #include "shell/settings/ProfileSection.h"
 #include "shell/settings/SettingsIcons.h"
@@ -12,7 +16,6 @@
 #include "social/SocialIcons.h"
 
 #include <memory>
-#include <utility>
 
 namespace tovik {
 
@@ -27,9 +30,14 @@ using Selected = std::shared_ptr<Field<std::string>>;
 Node sectionList(const Selected& selected)
 {
     El list = el("nav").cls("settings-nav").child(el("div").cls("settings-nav-heading").text("Профиль"));
+    arrowsThroughList(list, "settings-nav-item");
     for (const SettingsSection& section : settingsSections) {
         const std::string id = section.id;
-        list.child(el("button")
+        El item = el("button");
+        // The dialog opens on its first section, which takes the focus: the keyboard starts there.
+        if (&section == &settingsSections.front())
+            item.autofocus();
+        list.child(item
                        .cls("settings-nav-item")
                        .attr("type", "button")
                        .bindClass("is-selected", [selected, id] { return selected->get() == id; })
@@ -53,6 +61,8 @@ Node sectionContent(SessionStore& session, PreferencesStore& preferences, Update
         return appearanceSection(preferences);
     if (id == "notifications")
         return notificationsSection(preferences);
+    if (id == "hotkeys")
+        return hotkeysSection();
     if (id == "about")
         return aboutSection(updates);
     for (const SettingsSection& section : settingsSections) {
@@ -76,6 +86,7 @@ Node settingsDialog(SessionStore& session, PreferencesStore& preferences, Update
 {
     auto selected = std::make_shared<Field<std::string>>("profile");
     auto close = [&preferences] { preferences.setProfileOpen(false); };
+    closeOnEscape(close);
 
     El content = el("div").cls("settings-content");
     content.choose([selected] { return selected->get(); },
@@ -94,24 +105,7 @@ Node settingsDialog(SessionStore& session, PreferencesStore& preferences, Update
                               .attr("aria-label", "Закрыть")
                               .onClick(close)
                               .child(crossIcon(18)));
-    // Presses inside the panel never count as presses on the dimming layer around it, nor does a
-    // press that began inside and was released outside (selecting a draft's text, say): the
-    // browser sends that click to the layer.
-    auto pressedInside = std::make_shared<bool>(false);
-    panel.on("mousedown", [pressedInside](dom::Event&) { *pressedInside = true; });
-    panel.on("click", [pressedInside](dom::Event& event) {
-        *pressedInside = false;
-        event.stopPropagation();
-    });
-
-    return el("div")
-        .cls("settings-layer")
-        .onClick([pressedInside, close] {
-            if (std::exchange(*pressedInside, false))
-                return;
-            close();
-        })
-        .child(panel);
+    return dimmingLayer("settings-layer", panel, close);
 }
 
 }

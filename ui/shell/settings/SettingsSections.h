@@ -14,7 +14,7 @@ struct SettingsSection {
     dom::Node (*icon)(int size);
 };
 
-// In display order. "profile", "settings", "appearance", "notifications" and "about" have content;
+// In display order. "profile", "settings", "appearance", "notifications", "hotkeys" and "about" have content;
 // the others are announced with a placeholder.
 extern const std::array<SettingsSection, 8> settingsSections;
 

@@ -92,6 +92,26 @@ TEST_F(DesktopShellTest, AnInviteLinkOpensTheJoinDialogWithItsCodeWhichTheUserSt
     EXPECT_EQ(field(), "");
 }
 
+TEST_F(DesktopShellTest, TheZoomKeysAskTheHostOnEveryScreen)
+{
+    shell = std::make_unique<RootShell>(doc.body(), *session, *preferences);
+    // Before anyone signed in too.
+    for (const auto& [chord, change] : { std::pair { "Ctrl+=", "in" }, std::pair { "Ctrl+-", "out" }, std::pair { "Ctrl+0", "reset" } }) {
+        const auto before = callsTo("zoom_window").size();
+        doc.pressKeys(doc.body(), chord);
+        ASSERT_EQ(callsTo("zoom_window").size(), before + 1) << chord;
+        EXPECT_EQ(callsTo("zoom_window").back(), (json { { "change", change } }));
+    }
+    dom::Event zoom;
+    zoom.type = "keydown";
+    zoom.key = "+";
+    zoom.code = "Equal";
+    zoom.ctrlKey = zoom.shiftKey = true;
+    doc.dispatch(doc.body(), zoom);
+    EXPECT_TRUE(zoom.defaultPrevented) << "the host zooms; the engine does nothing of its own";
+    EXPECT_EQ(callsTo("zoom_window").back(), (json { { "change", "in" } }));
+}
+
 TEST_F(DesktopShellTest, AnInviteThatCameBeforeTheSignInWaitsForIt)
 {
     shell = std::make_unique<RootShell>(doc.body(), *session, *preferences);

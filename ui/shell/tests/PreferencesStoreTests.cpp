@@ -7,10 +7,12 @@ using namespace tovik;
 
 namespace {
 
-// What the store writes with the notification choices at their defaults.
-std::string stored(const std::string& theme, const std::string& notifications = R"({"enabled":true,"showText":true,"sound":true})")
+// What the store writes with the notification choices and the text size at their defaults.
+std::string stored(const std::string& theme, const std::string& notifications = R"({"enabled":true,"showText":true,"sound":true})",
+    int chatTextSize = defaultChatTextSize)
 {
-    return R"({"state":{"notifications":)" + notifications + R"(,"theme":")" + theme + R"("},"version":0})";
+    return R"({"state":{"chatTextSize":)" + std::to_string(chatTextSize) + R"(,"notifications":)" + notifications + R"(,"theme":")" +
+        theme + R"("},"version":0})";
 }
 
 }
@@ -97,4 +99,32 @@ TEST(PreferencesStore, KeepsTheNotificationChoicesAndSkipsMembersOfTheWrongType)
     EXPECT_TRUE(next.notifications.peek());
     EXPECT_FALSE(next.notificationSound.peek());
     EXPECT_FALSE(next.notificationText.peek());
+}
+
+TEST(PreferencesStore, KeepsTheChatTextSizeWithinTheSizesOffered)
+{
+    struct Case {
+        const char* stored;
+        int size;
+    };
+    const Case cases[] = {
+        { R"({"state":{"chatTextSize":20},"version":0})", 20 },
+        { R"({"state":{"chatTextSize":4},"version":0})", minChatTextSize },
+        { R"({"state":{"chatTextSize":99999999999},"version":0})", maxChatTextSize },
+        { R"({"state":{"chatTextSize":"20"},"version":0})", defaultChatTextSize },
+        { R"({"state":{"chatTextSize":17.5},"version":0})", defaultChatTextSize },
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        platform.storage.set(PreferencesStore::storageKey, c.stored);
+        EXPECT_EQ(PreferencesStore().chatTextSize.peek(), c.size) << c.stored;
+    }
+
+    FakePlatform platform;
+    PreferencesStore store;
+    store.setChatTextSize(30);
+    EXPECT_EQ(store.chatTextSize.peek(), maxChatTextSize);
+    store.setChatTextSize(18);
+    EXPECT_EQ(platform.storage.values[PreferencesStore::storageKey], stored("dark", R"({"enabled":true,"showText":true,"sound":true})", 18));
+    EXPECT_EQ(PreferencesStore().chatTextSize.peek(), 18);
 }

@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "shell/RootShell.h"
+#include "shell/Shortcuts.h"
 #include "shell/settings/SettingsSections.h"
 
 namespace tovik {
@@ -33,7 +34,7 @@ protected:
     bool dialogShown() { return static_cast<bool>(doc().findByRole("dialog", "Настройки")); }
 };
 
-TEST_F(SettingsDialogTest, ListsTheEightSectionsAndShowsPlaceholdersForTheThreeWithoutContent)
+TEST_F(SettingsDialogTest, ListsTheEightSectionsAndShowsPlaceholdersForTheTwoWithoutContent)
 {
     openDialog();
     std::vector<Node> items = doc().allByClass("settings-nav-item");
@@ -46,7 +47,7 @@ TEST_F(SettingsDialogTest, ListsTheEightSectionsAndShowsPlaceholdersForTheThreeW
     EXPECT_EQ(selectedSection(), "Мой профиль");
     EXPECT_TRUE(doc().findByClass("profile-section"));
 
-    for (const char* label : { "Конфиденциальность", "Горячие клавиши", "Язык" }) {
+    for (const char* label : { "Конфиденциальность", "Язык" }) {
         SCOPED_TRACE(label);
         doc().click(navItem(label));
         EXPECT_EQ(selectedSection(), label);
@@ -68,10 +69,10 @@ TEST_F(SettingsDialogTest, ClosesOnTheDimmingLayerOrTheCrossAndReopensOnTheProfi
     drawWhileOpen();
     ASSERT_TRUE(dialogShown());
 
-    // Presses inside the panel, and keys, leave it open.
+    // Presses inside the panel, and keys other than Escape, leave it open.
     doc().click(doc().getByClass("settings-panel"));
     doc().click(doc().getByText("Учётная запись"));
-    doc().pressKey(doc().getByClass("settings-panel"), "Escape");
+    doc().pressKey(doc().getByClass("settings-panel"), "Tab");
     EXPECT_TRUE(dialogShown());
     // A press that starts inside the panel and ends outside is no press on the layer.
     dom::Event down;
@@ -94,6 +95,9 @@ TEST_F(SettingsDialogTest, ClosesOnTheDimmingLayerOrTheCrossAndReopensOnTheProfi
     EXPECT_FALSE(dialogShown());
     preferences->setProfileOpen(true);
     EXPECT_EQ(selectedSection(), "Мой профиль");
+    EXPECT_TRUE(doc().isFocused(navItem("Мой профиль"))) << "the keyboard starts in the dialog";
+    doc().pressKey(navItem("Мой профиль"), "Escape");
+    EXPECT_FALSE(dialogShown());
 }
 
 TEST_F(SettingsDialogTest, ThemeCardsSwitchThePaletteAtOnceAndKeepTheChoice)
@@ -123,6 +127,64 @@ TEST_F(SettingsDialogTest, ThemeCardsSwitchThePaletteAtOnceAndKeepTheChoice)
     preferences->setTheme("sepia");
     EXPECT_TRUE(MemoryDocument::hasClass(light, "is-selected"));
     EXPECT_FALSE(MemoryDocument::hasClass(dark, "is-selected"));
+}
+
+TEST_F(SettingsDialogTest, TheChatTextSizeSliderSetsTheSizeAndShowsIt)
+{
+    openDialog();
+    doc().click(navItem("Внешний вид"));
+    Node slider = doc().getByRole("slider", "Размер текста в чате");
+    EXPECT_EQ(MemoryDocument::attribute(slider, "min"), "12");
+    EXPECT_EQ(MemoryDocument::attribute(slider, "max"), "24");
+    EXPECT_EQ(slider.value(), "14");
+    EXPECT_TRUE(doc().findByText("14 px"));
+
+    for (const auto& [typed, size] : { std::pair { "20", 20 }, std::pair { "", 20 }, std::pair { "40", 24 } }) {
+        slider.setValue(typed);
+        dom::Event input;
+        input.type = "input";
+        doc().dispatch(slider, input);
+        EXPECT_EQ(preferences->chatTextSize.peek(), size) << typed;
+    }
+    EXPECT_TRUE(doc().findByText("24 px"));
+    EXPECT_EQ(MemoryDocument::style(doc().getByClass("text-size-sample"), "font-size"), "24px");
+    EXPECT_EQ(nlohmann::json::parse(page.platform.storage.get("tovik-ui").value_or("{}"))["state"]["chatTextSize"], 24);
+}
+
+TEST_F(SettingsDialogTest, TheHotkeysSectionListsTheShortcutTableByGroup)
+{
+    openDialog();
+    doc().click(navItem("Горячие клавиши"));
+    EXPECT_FALSE(doc().findByClass("section-placeholder"));
+    std::vector<std::string> groups;
+    for (const Node& heading : doc().allByClass("shortcut-group-heading"))
+        groups.push_back(MemoryDocument::textOf(heading));
+    EXPECT_EQ(groups, (std::vector<std::string> { "Навигация", "Сообщения", "Голос", "Окно" }));
+    std::vector<Node> lines = doc().allByClass("shortcut-line");
+    ASSERT_EQ(lines.size(), shortcutTable().size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Shortcut& shortcut = shortcutTable()[i];
+        std::string keys;
+        for (const std::string& key : shortcut.keys)
+            keys += (keys.empty() ? "" : "+") + key;
+        EXPECT_EQ(MemoryDocument::textOf(lines[i]), keys + shortcut.label);
+    }
+}
+
+TEST_F(SettingsDialogTest, EscapeInAProfileEditorCancelsTheEditAndLeavesTheDialogOpen)
+{
+    preferences->setProfileOpen(true);
+    drawWhileOpen();
+    doc().click(doc().getByRole("button", "Изменить: Отображаемое имя"));
+    Node field = doc().getByRole("textbox", "Отображаемое имя");
+    doc().pressKey(field, "Escape");
+    EXPECT_FALSE(doc().findByRole("textbox", "Отображаемое имя"));
+    EXPECT_TRUE(dialogShown());
+    navItem("Мой профиль").focus();
+    doc().pressKey(navItem("Мой профиль"), "ArrowDown");
+    EXPECT_TRUE(doc().isFocused(navItem("Настройки"))) << "arrows go through the sections";
+    doc().pressKey(navItem("Настройки"), "Escape");
+    EXPECT_FALSE(dialogShown());
 }
 
 TEST_F(SettingsDialogTest, NotificationChoicesSwitchAndAreKeptTheToneAndTextOnlyWhileNotificationsAreOn)

@@ -207,6 +207,47 @@ TEST_F(SidebarTest, FriendRowsShowPresenceAndOpenTheDirectMessageChannel)
     EXPECT_FALSE(MemoryDocument::hasClass(friendRow("Вера Петрова"), "is-active"));
 }
 
+TEST_F(SidebarTest, ArrowKeysGoFromRowToRowThroughTheSpacesAndEnterOpens)
+{
+    loadServed();
+    showSidebar();
+    doc().getByPlaceholder("Поиск").focus();
+    doc().pressKey(doc().getByPlaceholder("Поиск"), "ArrowDown");
+    EXPECT_TRUE(doc().isFocused(doc().getByPlaceholder("Поиск"))) << "the search field keeps its own keys";
+
+    friendRow("Борис").focus();
+    std::vector<Node> reached;
+    for (int i = 0; i < 7; ++i) {
+        doc().pressKey(doc().activeElement(), "ArrowDown");
+        reached.push_back(doc().activeElement());
+    }
+    const std::vector<Node> expected { friendRow("Вера Петрова"), channelRow("общий"), channelRow("голос"), channelRow("два"),
+        channelRow("три"), channelRow("пятый"), channelRow("пятый") };
+    EXPECT_EQ(reached, expected) << "Глеб, without a channel, is passed over; the last row stays";
+    doc().pressKey(doc().activeElement(), "Home");
+    EXPECT_TRUE(doc().isFocused(friendRow("Борис")));
+    doc().pressKey(doc().activeElement(), "ArrowDown");
+    doc().pressKey(doc().activeElement(), "Enter");
+    ASSERT_EQ(selections.size(), 1u);
+    EXPECT_EQ(selections[0], (std::pair<std::string, std::string> { "dm3-text", "vera" }));
+    doc().pressKey(doc().activeElement(), "End");
+    doc().pressKey(doc().activeElement(), "ArrowUp");
+    doc().pressKey(doc().activeElement(), "ArrowUp");
+    doc().pressKey(doc().activeElement(), "ArrowUp");
+    doc().pressKey(doc().activeElement(), "Enter");
+    EXPECT_EQ(joins, std::vector<std::string> { "c1 голос" }) << "Enter on a voice channel joins it";
+}
+
+TEST_F(SidebarTest, EscapeHidesTheAddFriendForm)
+{
+    loadServed();
+    showSidebar();
+    openAddFriend();
+    doc().type(addFriendField(), "dina");
+    doc().pressKey(addFriendField(), "Escape");
+    EXPECT_FALSE(doc().findByPlaceholder("Имя пользователя"));
+}
+
 TEST_F(SidebarTest, SpaceBlocksDrawChannelsWithTilesAndRouteTheirPresses)
 {
     loadServed();

@@ -158,12 +158,12 @@ TEST_F(SpaceDialogTest, CreateChannelStartsWithTextSendsTheChosenTypeAndClosesWh
     EXPECT_TRUE(store.requestError.peek()) << "the failure stays for the next view of the slot";
 }
 
-TEST_F(SpaceDialogTest, ClosesByTheCrossOrTheBackdropButNotFromInsideOrByKeys)
+TEST_F(SpaceDialogTest, ClosesByTheCrossTheBackdropOrEscapeButNotFromInside)
 {
     open(SpaceDialogKind::JoinSpace);
     doc().click(doc().getByText("Присоединиться"));
     doc().click(field());
-    doc().pressKey(field(), "Escape");
+    doc().pressKey(field(), "Tab");
     EXPECT_TRUE(isOpen());
     doc().click(doc().getByClass("space-dialog-overlay"));
     EXPECT_FALSE(isOpen());
@@ -171,7 +171,11 @@ TEST_F(SpaceDialogTest, ClosesByTheCrossOrTheBackdropButNotFromInsideOrByKeys)
     shown.set(true);
     doc().click(doc().getByTitle("Закрыть"));
     EXPECT_FALSE(isOpen());
-    EXPECT_EQ(closes, 2);
+
+    shown.set(true);
+    doc().pressKey(field(), "Escape");
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(closes, 3);
 }
 
 TEST_F(SpaceDialogTest, AnEarlierFailureShowsAtOnceAndALateAnswerClosesNothing)

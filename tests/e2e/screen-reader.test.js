@@ -157,14 +157,17 @@ describe('screen readers and the keyboard', () => {
     await dialog.waitFor({ state: 'detached', timeout: TIMEOUT });
     assert.equal(await page.evaluate(() => document.activeElement.getAttribute('title')), 'Профиль', 'the focus is back on the opener');
 
-    // The sticker picker too: in on opening, back on the button when a sticker is sent.
+    // The sticker picker too: in on opening, back on its button when closed, and on to the field
+    // to type on once a sticker is sent.
     const view = conversation(page);
-    await view.stickerButton.focus();
-    await page.keyboard.press('Enter');
-    await view.picker.waitFor({ timeout: TIMEOUT });
-    await waitUntil(() => page.evaluate(() => document.activeElement?.title === 'Привет!'), 'the first sticker has the focus');
-    await page.keyboard.press('Enter');
-    await view.picker.waitFor({ state: 'detached', timeout: TIMEOUT });
-    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('title')), 'Стикеры');
+    for (const [key, then] of [['Escape', 'Стикеры'], ['Enter', 'Написать сообщение...']]) {
+      await view.stickerButton.focus();
+      await page.keyboard.press('Enter');
+      await view.picker.waitFor({ timeout: TIMEOUT });
+      await waitUntil(() => page.evaluate(() => document.activeElement?.title === 'Привет!'), 'the first sticker has the focus');
+      await page.keyboard.press(key);
+      await view.picker.waitFor({ state: 'detached', timeout: TIMEOUT });
+      assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), then, `after ${key}`);
+    }
   });
 });

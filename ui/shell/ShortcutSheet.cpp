@@ -59,7 +59,8 @@ Node shortcutSheetDialog(std::function<void()> close)
                                          .autofocus()
                                          .onClick(close)
                                          .child(crossIcon(18))))
-                   .child(el("div").cls("shortcut-sheet-body").child(shortcutSheet()));
+                   // It scrolls in a small window, and takes the focus for its keys to scroll it.
+                   .child(el("div").cls("shortcut-sheet-body").attr("tabindex", "0").child(shortcutSheet()));
     return dimmingLayer("shortcut-sheet-layer", panel, close);
 }
 

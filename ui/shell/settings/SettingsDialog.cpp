@@ -88,7 +88,8 @@ Node settingsDialog(SessionStore& session, PreferencesStore& preferences, Update
     auto close = [&preferences] { preferences.setProfileOpen(false); };
     closeOnEscape(close);
 
-    El content = el("div").cls("settings-content");
+    // The section scrolls, and takes the focus for its keys to scroll it when it has no control.
+    El content = el("div").cls("settings-content").attr("tabindex", "0");
     content.choose([selected] { return selected->get(); },
         [&session, &preferences, &updates](const std::string& id) { return sectionContent(session, preferences, updates, id); });
 

@@ -33,6 +33,30 @@ function buildAndScroll({ text, ownId, drawn }) {
     }
     const body = el('div', 'message-body is-text');
     const content = el('div', 'message-content');
+    if (m.attachments && m.attachments.length) {
+      content.className = 'message-content has-attachments';
+      const box = el('div', 'message-attachments');
+      const pictures = el('div', 'attachment-pictures');
+      for (const a of m.attachments) {
+        // The program's box: the aspect kept within 320 × 320.
+        const scale = Math.min(1, 320 / a.width, 320 / a.height);
+        const [w, h] = [Math.max(1, Math.round(a.width * scale)), Math.max(1, Math.round(a.height * scale))];
+        const button = el('button', 'attachment-picture');
+        button.type = 'button';
+        button.setAttribute('aria-label', `Открыть картинку ${a.name}`);
+        button.style.setProperty('width', `${w}px`);
+        button.style.setProperty('height', `${h}px`);
+        const img = el('img', 'attachment-picture-image');
+        img.alt = a.name;
+        img.width = w;
+        img.height = h;
+        img.src = `${location.protocol}//127.0.0.1/api/attachments/${a.id}/thumbnail`;
+        button.appendChild(img);
+        pictures.appendChild(button);
+      }
+      box.appendChild(pictures);
+      content.appendChild(box);
+    }
     content.appendChild(el('span', 'message-text', m.content));
     content.appendChild(el('span', 'message-time', m.editedAt ? `изм. ${clock(m.createdAt)}` : clock(m.createdAt)));
     body.appendChild(content);

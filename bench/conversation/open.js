@@ -79,6 +79,13 @@ function fullHistory(anna, boris, channelId) {
   });
 }
 
+// The same history with a picture on one message in five (its place reserved from its size).
+function withPictures(history) {
+  return history.map((m, i) => (i % 5 === 4
+    ? { ...m, attachments: [{ id: `picture-${i + 1}`, name: `photo-${i + 1}.jpg`, type: 'image/jpeg', size: 180000, width: 1600, height: 1200 }] }
+    : m));
+}
+
 // Milliseconds from the answer to the drawn, scrolled list, and how many rows the program drew.
 async function programOpen(world, page, lastText) {
   await world.openConversationWith(page, world.vera);
@@ -131,6 +138,16 @@ async function measure(world, page, answerText) {
       status: 200, contentType: 'application/json', body: everything, headers: { 'access-control-allow-origin': '*' },
     }));
     const full = await measure(world, page, everything);
+
+    // Thumbnails answered at once from the page's side, for the program and the floor alike.
+    const thumbnail = await require('sharp')({ create: { width: 320, height: 240, channels: 3, background: '#3080c0' } }).webp().toBuffer();
+    await page.route('**/api/attachments/**', (route) => route.fulfill({ status: 200, contentType: 'image/webp', body: thumbnail }));
+    const pictured = JSON.stringify(withPictures(fullHistory(anna, boris, boris.channelId)));
+    await page.unroute(`**/api/channels/${boris.channelId}/messages*`);
+    await page.route(`**/api/channels/${boris.channelId}/messages*`, (route) => route.fulfill({
+      status: 200, contentType: 'application/json', body: pictured, headers: { 'access-control-allow-origin': '*' },
+    }));
+    const pictures = await measure(world, page, pictured);
     if (browser.problems.length) console.error(browser.problems.join('\n'));
 
     console.log(`conversation open: history answer read → list drawn and scrolled to its end, medians of ${rounds} alternating runs, ${version}, headless`);
@@ -141,9 +158,11 @@ async function measure(world, page, answerText) {
     const row = (name, n, r) => console.log(`| ${name} | ${n} | ${r.rows} | ${r.program.toFixed(1)} | ${r.floor.toFixed(1)} | ${(r.program / r.floor).toFixed(2)} | ≤ 1.5× and < 150 ms | ${r.fromHeaders.toFixed(1)} |`);
     row(`service's latest page of a channel holding ${STORED}`, servicePage.length, paged);
     row(`all ${STORED} in one answer`, STORED, full);
+    row(`all ${STORED}, one in five with a picture`, STORED, pictures);
     console.log('');
     console.log(`runs (ms): page program ${paged.runs.program.map((v) => v.toFixed(0)).join(' ')}; floor ${paged.runs.floor.map((v) => v.toFixed(0)).join(' ')}`);
     console.log(`runs (ms): 10000 program ${full.runs.program.map((v) => v.toFixed(0)).join(' ')}; floor ${full.runs.floor.map((v) => v.toFixed(0)).join(' ')}`);
+    console.log(`runs (ms): pictures program ${pictures.runs.program.map((v) => v.toFixed(0)).join(' ')}; floor ${pictures.runs.floor.map((v) => v.toFixed(0)).join(' ')}`);
   } finally {
     await world.stop();
   }

@@ -40,6 +40,8 @@ constexpr std::array kOperations{
     KnownOperation{"set_unread_count", Rule::Permitted},
     KnownOperation{"clear_tray", Rule::Permitted},
     KnownOperation{"set_theme", Rule::Permitted},
+    // Saving an attachment where the user chooses in the save dialog.
+    KnownOperation{"save_file", Rule::Permitted},
     // The web view's zoom (the content's scale, not the window's frame).
     KnownOperation{"zoom_window", Rule::Permitted},
     // Notifications.

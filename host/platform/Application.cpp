@@ -9,10 +9,12 @@
 #include "credentials/RefreshTokenBridge.h"
 #include "desktop/DesktopCommands.h"
 #include "desktop/SingleInstance.h"
+#include "files/SaveFileCommand.h"
 #include "notifications/NotificationCommands.h"
 #include "platform/AssetServer.h"
 #include "platform/BridgeObject.h"
 #include "platform/DesktopIntegration.h"
+#include "platform/SaveDialog.h"
 #include "platform/SceneRenderer.h"
 #include "platform/TerminationSignals.h"
 #include "platform/WindowBackground.h"
@@ -143,6 +145,21 @@ update::UpdateRuntime updateRuntime(update::BackgroundWork& backgroundWork, Brid
     };
 }
 
+files::SaveFileRuntime saveFileRuntime(update::BackgroundWork& backgroundWork, BridgeObject& bridgeObject, QWidget& window)
+{
+    QPointer<BridgeObject> bridge(&bridgeObject);
+    QPointer<QWidget> parent(&window);
+    return files::SaveFileRuntime {
+        [parent](const std::string& suggested) { return chooseSaveLocation(parent.data(), suggested); },
+        files::downloadTo,
+        [&backgroundWork](std::function<void()> work) { backgroundWork.start(std::move(work)); },
+        [bridge](std::function<void()> work) {
+            if (bridge)
+                QMetaObject::invokeMethod(bridge.data(), [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+        },
+    };
+}
+
 // The window's whole life, with the application object and the web engine it owns: both are gone
 // when this returns.
 int runWindow(int argc, char** argv, const app::Configuration& configuration, const update::ProgramImage& programImage,
@@ -213,6 +230,7 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
         bridgeObject.attach(page);
         answerPermissions(*page);
         addWindowCommands(dispatcher, view);
+        files::addSaveFileCommand(dispatcher, TOVIK_SERVICE_ORIGIN, saveFileRuntime(backgroundWork, bridgeObject, view));
         update::addUpdateCommands(dispatcher, resources, update::compiledUpdateSettings(),
             update::InstallRequest{update::InstallMode::Passive, programImage.arguments},
             updateRuntime(backgroundWork, bridgeObject, restartRequested));

@@ -32,6 +32,8 @@ const OPTIONS = {
   'redis-prefix': { type: 'string', env: 'TOVIK_REDIS_PREFIX' },
   'node-heartbeat': { type: 'string', env: 'TOVIK_NODE_HEARTBEAT' },
   'trust-proxy': { type: 'string', multiple: true, env: 'TOVIK_TRUST_PROXIES' },
+  attachments: { type: 'string', env: 'TOVIK_ATTACHMENTS' },
+  'attachment-max-mb': { type: 'string', env: 'TOVIK_ATTACHMENT_MAX_MB' },
   help: { type: 'boolean' },
 };
 
@@ -163,6 +165,12 @@ function loadConfig(argv = process.argv.slice(2), env = process.env) {
       key: settings['livekit-key'] || livekitDev.key,
       secret: settings['livekit-secret'] || livekitDev.secret,
     },
+    // Uploaded files: under the data folder; on PostgreSQL a folder every node shares; in memory
+    // a temporary folder of the run (attachments/files.js).
+    attachmentsDir: settings.attachments ? path.resolve(settings.attachments)
+      : dataDir ? path.join(dataDir, 'attachments')
+        : database ? path.join(defaultDataDir(), 'attachments') : null,
+    attachmentMaxBytes: integer(settings, 'attachment-max-mb', 25, 1, 4096) * 1024 * 1024,
     updatesDir: settings.updates ? path.resolve(settings.updates) : (dataDir && path.join(dataDir, 'updates')),
     corsOrigins: [APP_ORIGIN, ...(settings['cors-origin'] || []).map(origin)],
     scryptCost: integer(settings, 'scrypt-cost', DEFAULT_COST, MIN_COST, MAX_COST),
@@ -206,6 +214,9 @@ const USAGE = `Usage: node service/src/main.js [options]
                               is taken for dead (5000)
   --trust-proxy ADDRESS       a load balancer whose X-Forwarded-For names TOVIK_TRUST_PROXIES=a,b
                               the client (repeatable)
+  --attachments DIR           uploaded files (<data>/attachments; the      TOVIK_ATTACHMENTS
+                              nodes of a cluster share one folder)
+  --attachment-max-mb N       largest upload, in MiB (25)                 TOVIK_ATTACHMENT_MAX_MB
 LiveKit settings left unset come from service/config/livekit.dev.json (the dev server's pair).
 URLs with passwords are better given in the environment: command lines are visible to other users.
 `;

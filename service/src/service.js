@@ -10,6 +10,8 @@ const { createHttpHandler } = require('./http/handler');
 const { attachRealtime } = require('./realtime/server');
 const { createHub } = require('./realtime/hub');
 const { createTestControls } = require('./testing/controls');
+const { openFileFolder } = require('./attachments/files');
+const crypto = require('node:crypto');
 
 // Builds the whole service from a configuration; `listen` starts it, `close` stops it.
 async function createService(config) {
@@ -21,13 +23,18 @@ async function createService(config) {
     await store.close();
     throw err;
   }
+  const key = await loadSigningKey(config, store);
+  const files = await openFileFolder(config.attachmentsDir);
   const ctx = {
     config,
     // Settings that test mode may change while running.
     settings: { signupCode: config.signupCode, livekit: config.livekit },
     store,
     live,
-    accessTokens: createAccessTokens({ key: await loadSigningKey(config, store), ttlSeconds: config.accessTtlSeconds }),
+    accessTokens: createAccessTokens({ key, ttlSeconds: config.accessTtlSeconds }),
+    // Signed with a key of their own, so that neither kind of token passes for the other.
+    mediaTokens: createAccessTokens({ key: crypto.createHmac('sha256', key).update('attachments').digest(), ttlSeconds: 600 }),
+    files,
     limiter: createLoginLimiter(config.login, live.failureLogs),
     passwords: createPasswords({ cost: config.scryptCost }),
     controls: config.testMode ? createTestControls() : null,
@@ -55,6 +62,7 @@ async function createService(config) {
     await live.nodes?.leave();
     await live.close();
     await store.close();
+    await files.close();
   }
 
   return { listen, close, ctx };

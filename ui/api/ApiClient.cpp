@@ -91,6 +91,8 @@ Future<ApiResult<Done>> refreshTokens()
         apiBaseUrl() + "/auth/refresh",
         { { "content-type", "application/json" } },
         jsonText(json { { "refreshToken", *token } }),
+        std::nullopt,
+        {},
     };
     auto answer = co_await platform().http.exchange(std::move(request));
     if (!answer.ok())
@@ -170,6 +172,8 @@ Future<ApiResult<std::string>> fetchText(std::string path, RequestOptions option
     for (auto& [name, value] : options.headers)
         putHeader(request.headers, name, value);
     request.body = options.body;
+    request.fileBody = options.fileBody;
+    request.onUploadProgress = options.onUploadProgress;
 
     auto answer = co_await platform().http.exchange(std::move(request));
     if (!answer.ok())
@@ -209,34 +213,46 @@ Future<ApiResult<json>> authedRequest(std::string path, RequestOptions options)
     co_return parsed(co_await authedText(std::move(path), std::move(options)));
 }
 
+Future<ApiResult<json>> apiUpload(std::string path, std::uint32_t fileBody, std::vector<std::pair<std::string, std::string>> headers,
+    std::function<void(std::int64_t sent)> onProgress)
+{
+    RequestOptions options { "POST", std::nullopt, std::move(headers), fileBody, std::move(onProgress) };
+    return authedRequest(std::move(path), std::move(options));
+}
+
 Future<ApiResult<std::string>> apiGetText(std::string path)
 {
-    return authedText(std::move(path), RequestOptions { "GET", std::nullopt, {} });
+    return authedText(std::move(path), RequestOptions { "GET", std::nullopt, {}, std::nullopt, {} });
 }
 
 Future<ApiResult<json>> apiGet(std::string path)
 {
-    return authedRequest(std::move(path), RequestOptions { "GET", std::nullopt, {} });
+    return authedRequest(std::move(path), RequestOptions { "GET", std::nullopt, {}, std::nullopt, {} });
 }
 
 Future<ApiResult<json>> apiPost(std::string path)
 {
-    return authedRequest(std::move(path), RequestOptions { "POST", std::nullopt, {} });
+    return authedRequest(std::move(path), RequestOptions { "POST", std::nullopt, {}, std::nullopt, {} });
 }
 
 Future<ApiResult<json>> apiPost(std::string path, json body)
 {
-    return authedRequest(std::move(path), RequestOptions { "POST", jsonText(body), {} });
+    return authedRequest(std::move(path), RequestOptions { "POST", jsonText(body), {}, std::nullopt, {} });
 }
 
 Future<ApiResult<json>> apiPatch(std::string path, json body)
 {
-    return authedRequest(std::move(path), RequestOptions { "PATCH", jsonText(body), {} });
+    return authedRequest(std::move(path), RequestOptions { "PATCH", jsonText(body), {}, std::nullopt, {} });
 }
 
 Future<ApiResult<json>> apiDelete(std::string path)
 {
-    return authedRequest(std::move(path), RequestOptions { "DELETE", std::nullopt, {} });
+    return authedRequest(std::move(path), RequestOptions { "DELETE", std::nullopt, {}, std::nullopt, {} });
+}
+
+Future<ApiResult<json>> apiPut(std::string path)
+{
+    return authedRequest(std::move(path), RequestOptions { "PUT", std::nullopt, {}, std::nullopt, {} });
 }
 
 std::optional<std::string> getAccessToken()

@@ -4,6 +4,7 @@
 #include "base/Future.h"
 #include "base/Result.h"
 
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -26,6 +27,13 @@ Future<ApiResult<nlohmann::json>> apiPost(std::string path);
 Future<ApiResult<nlohmann::json>> apiPost(std::string path, nlohmann::json body);
 Future<ApiResult<nlohmann::json>> apiPatch(std::string path, nlohmann::json body);
 Future<ApiResult<nlohmann::json>> apiDelete(std::string path);
+// Without a body.
+Future<ApiResult<nlohmann::json>> apiPut(std::string path);
+
+// Sends the held file `fileBody` as the body of a POST with these headers, reporting the bytes
+// sent as they go; the answer's JSON, as apiPost. A repeat after a refresh sends the file again.
+Future<ApiResult<nlohmann::json>> apiUpload(std::string path, std::uint32_t fileBody,
+    std::vector<std::pair<std::string, std::string>> headers, std::function<void(std::int64_t sent)> onProgress);
 
 // As apiGet, completing with the answer's text (decoded as UTF-8 the way browsers do) in place of
 // its JSON: for an answer large enough to be read straight into records by its own reader.
@@ -63,6 +71,8 @@ struct RequestOptions {
     std::string method = "GET";
     std::optional<std::string> body;
     std::vector<std::pair<std::string, std::string>> headers; // replace same-named defaults
+    std::optional<std::uint32_t> fileBody;                    // a held file sent as the body (Http.h)
+    std::function<void(std::int64_t sent)> onUploadProgress;
 };
 // One exchange, no refresh and no retry; the successful answer's text, or its JSON.
 Future<ApiResult<std::string>> fetchText(std::string path, RequestOptions options);

@@ -35,6 +35,13 @@ public:
     // Passes the character peek returned.
     void skip() { ++m_p; }
 
+    // Where the cursor stands, white space passed: with two of these, the text of a value between.
+    const char* position()
+    {
+        skipSpace();
+        return m_p;
+    }
+
     // Takes `c` when it comes next.
     bool take(char c)
     {

@@ -157,12 +157,145 @@ private:
         return true;
     }
 
+    // Rare and small beside the rest: read through the general reader and the record's decoding.
+    bool attachments(std::vector<Attachment>& out, Field& field, int depth)
+    {
+        const char* start = m_cursor.position();
+        if (!skip(depth))
+            return false;
+        std::optional<nlohmann::json> value = readJson(std::string_view(start, static_cast<std::size_t>(m_cursor.position() - start)));
+        field = Field::Wrong;
+        if (!value)
+            return true;
+        if (value->is_null()) {
+            out.clear();
+            field = Field::Read;
+            return true;
+        }
+        try {
+            out = value->get<std::vector<Attachment>>();
+            field = Field::Read;
+        } catch (const nlohmann::json::exception&) {
+        }
+        return true;
+    }
+
+    // A list of texts; any other element leaves the field Wrong.
+    bool texts(std::vector<std::string>& out, Field& field, int depth)
+    {
+        if (m_cursor.peek() != '[') {
+            field = Field::Wrong;
+            return skip(depth);
+        }
+        std::vector<std::string> list;
+        field = Field::Read;
+        m_cursor.take('[');
+        if (!m_cursor.take(']')) {
+            do {
+                Field element {};
+                if (!text(list.emplace_back(), element, depth + 1))
+                    return false;
+                if (element != Field::Read)
+                    field = Field::Wrong;
+            } while (m_cursor.take(','));
+            if (!m_cursor.take(']'))
+                return false;
+        }
+        if (field == Field::Read)
+            out = std::move(list);
+        return true;
+    }
+
+    // The message a reply answers, or null.
+    bool quote(std::optional<MessageQuote>& out, Field& field, int depth)
+    {
+        if (m_cursor.peek() == 'n') {
+            field = Field::Read;
+            out.reset();
+            return m_cursor.literal("null");
+        }
+        if (m_cursor.peek() != '{') {
+            field = Field::Wrong;
+            return skip(depth);
+        }
+        MessageQuote q;
+        Field id {}, authorId {}, author {}, content {}, stickerId {};
+        bool read = object(depth + 1, [&](std::string_view key, int inner) {
+            if (key == "id")
+                return text(q.id, id, inner);
+            if (key == "authorId")
+                return text(q.authorId, authorId, inner);
+            if (key == "author")
+                return this->author(q.author, author, inner);
+            if (key == "content")
+                return text(q.content, content, inner);
+            if (key == "stickerId")
+                return nullableText(q.stickerId, stickerId, inner);
+            return skip(inner);
+        });
+        if (!read)
+            return false;
+        field = required({ id, authorId, author, content }) && allowed({ stickerId }) ? Field::Read : Field::Wrong;
+        if (field == Field::Read)
+            out = std::move(q);
+        return true;
+    }
+
+    bool reaction(Reaction& out, Field& field, int depth)
+    {
+        if (m_cursor.peek() != '{') {
+            field = Field::Wrong;
+            return skip(depth);
+        }
+        Field emoji {}, userIds {};
+        bool read = object(depth + 1, [&](std::string_view key, int inner) {
+            if (key == "emoji")
+                return text(out.emoji, emoji, inner);
+            if (key == "userIds")
+                return texts(out.userIds, userIds, inner);
+            return skip(inner);
+        });
+        field = required({ emoji, userIds }) ? Field::Read : Field::Wrong;
+        return read;
+    }
+
+    // A list of reactions, or null for none.
+    bool reactions(std::vector<Reaction>& out, Field& field, int depth)
+    {
+        if (m_cursor.peek() == 'n') {
+            field = Field::Read;
+            out.clear();
+            return m_cursor.literal("null");
+        }
+        if (m_cursor.peek() != '[') {
+            field = Field::Wrong;
+            return skip(depth);
+        }
+        std::vector<Reaction> list;
+        field = Field::Read;
+        m_cursor.take('[');
+        if (!m_cursor.take(']')) {
+            do {
+                Field element {};
+                if (!reaction(list.emplace_back(), element, depth + 1))
+                    return false;
+                if (element != Field::Read)
+                    field = Field::Wrong;
+            } while (m_cursor.take(','));
+            if (!m_cursor.take(']'))
+                return false;
+        }
+        if (field == Field::Read)
+            out = std::move(list);
+        return true;
+    }
+
     bool message(Message& m)
     {
         if (m_cursor.peek() != '{')
             return false;
         Field id {}, channelId {}, authorId {}, author {}, content {}, stickerId {}, createdAt {}, editedAt {},
-            clientTempId {}, state {};
+            replyTo {}, reactions {}, clientTempId {}, state {}, attachments {};
         bool read = object(listDepth + 1, [&](std::string_view key, int depth) {
             switch (key.size()) {
             case 2:
@@ -180,6 +313,8 @@ private:
             case 7:
                 if (key == "content")
                     return text(m.content, content, depth);
+                if (key == "replyTo")
+                    return quote(m.replyTo, replyTo, depth);
                 break;
             case 8:
                 if (key == "authorId")
@@ -194,6 +329,12 @@ private:
                     return nullableText(m.stickerId, stickerId, depth);
                 if (key == "createdAt")
                     return text(m.createdAt, createdAt, depth);
+                if (key == "reactions")
+                    return this->reactions(m.reactions, reactions, depth);
+                break;
+            case 11:
+                if (key == "attachments")
+                    return this->attachments(m.attachments, attachments, depth);
                 break;
             case 12:
                 if (key == "clientTempId")
@@ -203,7 +344,7 @@ private:
             return skip(depth);
         });
         return read && required({ id, channelId, authorId, author, content, createdAt })
-            && allowed({ stickerId, editedAt, clientTempId, state });
+            && allowed({ stickerId, editedAt, replyTo, reactions, clientTempId, state, attachments });
     }
 
     JsonCursor m_cursor;

@@ -15,7 +15,8 @@ std::optional<std::string> nullableText(const json& j, const char* key)
     return json_members::optional<std::string>(j, key);
 }
 
-json nullable(const std::optional<std::string>& value)
+template<class T>
+json nullable(const std::optional<T>& value)
 {
     return value ? json(*value) : json(nullptr);
 }
@@ -159,6 +160,48 @@ void to_json(json& j, const Space& v)
     j = json { { "id", v.id }, { "name", v.name }, { "isDm", v.isDm }, { "members", v.members }, { "channels", v.channels } };
 }
 
+void from_json(const json& j, Attachment& v)
+{
+    v.id = text(j, "id");
+    v.name = text(j, "name");
+    v.type = text(j, "type");
+    v.size = j.at("size").get<std::int64_t>();
+    v.width = json_members::optional<int>(j, "width");
+    v.height = json_members::optional<int>(j, "height");
+}
+
+void to_json(json& j, const Attachment& v)
+{
+    j = json { { "id", v.id }, { "name", v.name }, { "type", v.type }, { "size", v.size }, { "width", nullable(v.width) },
+        { "height", nullable(v.height) } };
+}
+
+void from_json(const json& j, MessageQuote& v)
+{
+    v.id = text(j, "id");
+    v.authorId = text(j, "authorId");
+    v.author = j.at("author").get<PublicUser>();
+    v.content = text(j, "content");
+    v.stickerId = nullableText(j, "stickerId");
+}
+
+void to_json(json& j, const MessageQuote& v)
+{
+    j = json { { "id", v.id }, { "authorId", v.authorId }, { "author", v.author }, { "content", v.content },
+        { "stickerId", nullable(v.stickerId) } };
+}
+
+void from_json(const json& j, Reaction& v)
+{
+    v.emoji = text(j, "emoji");
+    v.userIds = j.at("userIds").get<std::vector<std::string>>();
+}
+
+void to_json(json& j, const Reaction& v)
+{
+    j = json { { "emoji", v.emoji }, { "count", v.userIds.size() }, { "userIds", v.userIds } };
+}
+
 void from_json(const json& j, Message& v)
 {
     v.id = text(j, "id");
@@ -169,6 +212,14 @@ void from_json(const json& j, Message& v)
     v.stickerId = nullableText(j, "stickerId");
     v.createdAt = text(j, "createdAt");
     v.editedAt = nullableText(j, "editedAt");
+    auto attachments = j.find("attachments");
+    if (attachments != j.end() && !attachments->is_null())
+        v.attachments = attachments->get<std::vector<Attachment>>();
+    else
+        v.attachments.clear();
+    v.replyTo = json_members::optional<MessageQuote>(j, "replyTo");
+    auto reactions = json_members::optional<std::vector<Reaction>>(j, "reactions");
+    v.reactions = reactions ? std::move(*reactions) : std::vector<Reaction> {};
     v.clientTempId = nullableText(j, "clientTempId");
     auto state = j.find("state");
     if (state != j.end() && !state->is_null())
@@ -182,6 +233,10 @@ void to_json(json& j, const Message& v)
     j = json { { "id", v.id }, { "channelId", v.channelId }, { "authorId", v.authorId }, { "author", v.author },
         { "content", v.content }, { "stickerId", nullable(v.stickerId) }, { "createdAt", v.createdAt },
         { "editedAt", nullable(v.editedAt) } };
+    if (!v.attachments.empty())
+        j["attachments"] = v.attachments;
+    j["replyTo"] = v.replyTo ? json(*v.replyTo) : json(nullptr);
+    j["reactions"] = v.reactions;
     if (v.clientTempId)
         j["clientTempId"] = *v.clientTempId;
     if (v.state)

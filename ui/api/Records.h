@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,11 +60,46 @@ struct Space {
     bool operator==(const Space&) const = default;
 };
 
+// A file sent with a message: its name as the uploader's program gave it (shown, and offered when
+// saving), its type, its size in bytes and, for a picture the service could read, its upright size
+// in pixels (none for any other file). Its bytes are read from the service by id.
+struct Attachment {
+    std::string id;
+    std::string name;
+    std::string type;
+    std::int64_t size { 0 };
+    std::optional<int> width;  // nullable
+    std::optional<int> height; // nullable
+
+    bool isPicture() const { return width && height && *width > 0 && *height > 0; }
+    bool operator==(const Attachment&) const = default;
+};
+
 // Sending: the first attempt, on a connected link, within its acknowledgement wait. Waiting: in
 // the outbox, not confirmed yet (typed while the link was down, or its acknowledgement did not
 // come: it may well be stored, and goes again under the same clientTempId). Failed: the service
 // refused it.
 enum class MessageState { Sending, Waiting, Failed };
+
+// The start of the message a reply answers, as the reply carries it.
+struct MessageQuote {
+    std::string id;
+    std::string authorId;
+    PublicUser author;
+    std::string content;                  // its first 200 characters; empty for a sticker
+    std::optional<std::string> stickerId; // nullable
+
+    bool operator==(const MessageQuote&) const = default;
+};
+
+// One emoji given to a message, by whom in the order they gave it. Absent members of a message
+// read as none; the service's `count` is the number of users and is not read.
+struct Reaction {
+    std::string emoji;
+    std::vector<std::string> userIds;
+
+    bool operator==(const Reaction&) const = default;
+};
 
 struct Message {
     std::string id;
@@ -74,6 +110,9 @@ struct Message {
     std::optional<std::string> stickerId;    // nullable
     std::string createdAt;                   // point in time
     std::optional<std::string> editedAt;     // nullable point in time
+    std::vector<Attachment> attachments;     // absent reads as none
+    std::optional<MessageQuote> replyTo;     // nullable: not a reply, or what it answered is gone
+    std::vector<Reaction> reactions;         // absent reads as none
     std::optional<std::string> clientTempId; // set by this program only; left out when none
     std::optional<MessageState> state;       // set by this program only; left out when none
 
@@ -141,8 +180,14 @@ void from_json(const nlohmann::json& j, Channel& v);
 void to_json(nlohmann::json& j, const Channel& v);
 void from_json(const nlohmann::json& j, Space& v);
 void to_json(nlohmann::json& j, const Space& v);
+void from_json(const nlohmann::json& j, Attachment& v);
+void to_json(nlohmann::json& j, const Attachment& v);
 void from_json(const nlohmann::json& j, MessageState& v);
 void to_json(nlohmann::json& j, const MessageState& v);
+void from_json(const nlohmann::json& j, MessageQuote& v);
+void to_json(nlohmann::json& j, const MessageQuote& v);
+void from_json(const nlohmann::json& j, Reaction& v);
+void to_json(nlohmann::json& j, const Reaction& v);
 void from_json(const nlohmann::json& j, Message& v);
 void to_json(nlohmann::json& j, const Message& v);
 void from_json(const nlohmann::json& j, FriendRequest& v);

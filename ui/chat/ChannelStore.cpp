@@ -3,6 +3,7 @@
 #include "api/ApiClient.h"
 #include "api/MessageListReader.h"
 #include "api/Time.h"
+#include "base/Utf8.h"
 #include "chat/HistoryMerge.h"
 #include "platform/Platform.h"
 #include "realtime/Events.h"
@@ -56,6 +57,68 @@ bool isTemporary(const Message& message)
     return message.id.rfind("temp:", 0) == 0;
 }
 
+// How much of a message a reply quotes, in characters, as the service cuts it.
+constexpr std::size_t quotedCharacters = 200;
+
+std::string quotedText(const std::string& text)
+{
+    std::size_t i = 0;
+    for (std::size_t n = 0; i < text.size() && n < quotedCharacters; ++n)
+        nextCodePoint(text, i);
+    return text.substr(0, i);
+}
+
+MessageQuote quoteOf(const Message& message)
+{
+    return MessageQuote { message.id, message.authorId, message.author, quotedText(message.content), message.stickerId };
+}
+
+// The emoji given by the user or taken back.
+void toggleOwn(std::vector<Reaction>& reactions, const std::string& emoji, const std::string& userId)
+{
+    auto found = std::find_if(reactions.begin(), reactions.end(), [&](const Reaction& r) { return r.emoji == emoji; });
+    if (found == reactions.end()) {
+        reactions.push_back(Reaction { emoji, { userId } });
+        return;
+    }
+    auto own = std::find(found->userIds.begin(), found->userIds.end(), userId);
+    if (own != found->userIds.end()) {
+        found->userIds.erase(own);
+        if (found->userIds.empty())
+            reactions.erase(found);
+    } else {
+        found->userIds.push_back(userId);
+    }
+}
+
+std::string messagePath(const std::string& messageId)
+{
+    return "/messages/" + pathSegment(messageId);
+}
+
+}
+
+namespace {
+
+std::size_t quoteFootprint(const std::optional<MessageQuote>& quote)
+{
+    if (!quote)
+        return 0;
+    return quote->id.size() + quote->authorId.size() + quote->author.id.size() + quote->author.displayName.size()
+        + quote->author.username.size() + quote->content.size() + (quote->stickerId ? quote->stickerId->size() : 0);
+}
+
+std::size_t reactionsFootprint(const std::vector<Reaction>& reactions)
+{
+    std::size_t bytes = 0;
+    for (const Reaction& reaction : reactions) {
+        bytes += sizeof(Reaction) + reaction.emoji.size();
+        for (const std::string& id : reaction.userIds)
+            bytes += sizeof(std::string) + id.size();
+    }
+    return bytes;
+}
+
 }
 
 std::size_t messageFootprint(const Message& message)
@@ -65,7 +128,8 @@ std::size_t messageFootprint(const Message& message)
     return sizeof(Message) + message.id.size() + message.channelId.size() + message.authorId.size() + message.content.size()
         + message.author.id.size() + message.author.username.size() + message.author.displayName.size()
         + size(message.author.avatarUrl) + size(message.author.statusText) + size(message.stickerId) + message.createdAt.size()
-        + size(message.editedAt) + size(message.clientTempId);
+        + message.attachments.size() * (sizeof(Attachment) + 96)
+        + size(message.editedAt) + size(message.clientTempId) + quoteFootprint(message.replyTo) + reactionsFootprint(message.reactions);
 }
 
 ChannelStore::ChannelStore(Outbox& outbox)
@@ -90,6 +154,7 @@ Future<Done> ChannelStore::openChannel(std::string id)
         loading.set(true);
         messages.set({});
         typingUsers.set({});
+        replyingTo.set(std::nullopt);
     });
     if (link)
         link->emit(events::channelJoin, ChannelRef { id });
@@ -119,11 +184,11 @@ Future<Done> ChannelStore::openChannel(std::string id)
     co_return Done {};
 }
 
-void ChannelStore::send(std::string text, PublicUser author, std::optional<std::string> stickerId)
+void ChannelStore::send(std::string text, PublicUser author, std::optional<std::string> stickerId, std::vector<Attachment> attachments)
 {
     std::string content = trimText(text);
     const std::optional<std::string>& open = channelId.peek();
-    if (!open || (content.empty() && !stickerId))
+    if (!open || (content.empty() && !stickerId && attachments.empty()))
         return;
 
     std::string clientTempId = platform().random.uuidV4();
@@ -134,16 +199,157 @@ void ChannelStore::send(std::string text, PublicUser author, std::optional<std::
     entry.author = PublicUser { author.id, author.username, author.displayName, author.avatarUrl, std::nullopt };
     entry.content = std::move(content);
     entry.stickerId = std::move(stickerId);
+    entry.attachments = std::move(attachments);
     entry.createdAt = formatIsoTime(platform().timers.now());
+    entry.replyTo = replyingTo.peek();
     entry.clientTempId = clientTempId;
     // As the outbox will take it: sending on a connected link, otherwise waiting for it.
     entry.state = linkConnected() ? MessageState::Sending : MessageState::Waiting;
 
     std::vector<ChatMessage> next = messages.peek();
     next.push_back(entry);
-    messages.set(heldTail(std::move(next)));
+    batch([&] {
+        messages.set(heldTail(std::move(next)));
+        replyingTo.set(std::nullopt);
+    });
     MessageState taken = m_outbox.add(std::move(entry));
     applyState(clientTempId, taken);
+}
+
+void ChannelStore::replyTo(const Message& message)
+{
+    if (channelId.peek() != message.channelId || isTemporary(message) || message.state)
+        return;
+    replyingTo.set(quoteOf(message));
+}
+
+void ChannelStore::cancelReply()
+{
+    replyingTo.set(std::nullopt);
+}
+
+Future<bool> ChannelStore::editMessage(std::string messageId, std::string text)
+{
+    std::string content = trimText(text);
+    if (content.empty() || messageId.rfind("temp:", 0) == 0)
+        co_return false;
+    nlohmann::json body = nlohmann::json::object();
+    body["content"] = std::move(content);
+    ApiResult<nlohmann::json> answer = co_await apiPatch(messagePath(messageId), std::move(body));
+    if (!answer.ok())
+        co_return false;
+    ApiResult<Message> stored = decode<Message>(answer.value());
+    if (!stored.ok())
+        co_return false;
+    applyUpdated({ stored.value() });
+    co_return true;
+}
+
+void ChannelStore::deleteMessage(std::string messageId)
+{
+    const std::vector<ChatMessage>& listed = messages.peek();
+    auto found = std::find_if(listed.begin(), listed.end(), [&](const ChatMessage& m) { return m.id == messageId; });
+    if (found == listed.end() || found->state || isTemporary(*found))
+        return;
+    // What comes back on a refusal: the message, after the one it followed.
+    ChatMessage removed = *found;
+    std::optional<std::string> follows = found == listed.begin() ? std::nullopt : std::optional<std::string>(std::prev(found)->id);
+    const std::uint64_t opening = m_opening;
+    applyDeleted(messageId);
+    apiDelete(messagePath(messageId)).then([this, opening, removed = std::move(removed), follows](const ApiResult<nlohmann::json>& answer) {
+        if (answer.ok() || opening != m_opening)
+            return;
+        const ApiError* error = apiErrorOf(answer.error());
+        if (error && error->status == 404)
+            return;
+        std::vector<ChatMessage> next = messages.peek();
+        if (std::any_of(next.begin(), next.end(), [&](const ChatMessage& m) { return m.id == removed.id; }))
+            return;
+        auto after = follows ? std::find_if(next.begin(), next.end(), [&](const ChatMessage& m) { return m.id == *follows; }) : next.end();
+        next.insert(after == next.end() ? next.begin() : std::next(after), removed);
+        messages.set(heldTail(std::move(next)));
+    });
+}
+
+void ChannelStore::toggleReaction(std::string messageId, std::string emoji, std::string ownUserId)
+{
+    std::vector<ChatMessage> next = messages.peek();
+    auto found = std::find_if(next.begin(), next.end(), [&](const ChatMessage& m) { return m.id == messageId; });
+    if (found == next.end() || found->state || isTemporary(*found) || ownUserId.empty())
+        return;
+    auto given = std::find_if(found->reactions.begin(), found->reactions.end(), [&](const Reaction& r) { return r.emoji == emoji; });
+    const bool on = given == found->reactions.end()
+        || std::find(given->userIds.begin(), given->userIds.end(), ownUserId) == given->userIds.end();
+    toggleOwn(found->reactions, emoji, ownUserId);
+    messages.set(std::move(next));
+
+    const std::uint64_t toggle = ++m_nextToggle;
+    m_reactionToggles[messageId] = toggle;
+    const std::uint64_t opening = m_opening;
+    std::string path = messagePath(messageId) + "/reactions/" + pathSegment(emoji);
+    auto request = on ? apiPut(std::move(path)) : apiDelete(std::move(path));
+    request.then([this, toggle, opening, messageId, emoji, ownUserId](const ApiResult<nlohmann::json>& answer) {
+        auto latest = m_reactionToggles.find(messageId);
+        if (opening != m_opening || latest == m_reactionToggles.end() || latest->second != toggle)
+            return;
+        m_reactionToggles.erase(latest);
+        if (answer.ok()) {
+            if (ApiResult<Message> stored = decode<Message>(answer.value()); stored.ok())
+                applyUpdated({ stored.value() });
+            return;
+        }
+        // Refused: as it was before this toggle.
+        std::vector<ChatMessage> back = messages.peek();
+        auto listed = std::find_if(back.begin(), back.end(), [&](const ChatMessage& m) { return m.id == messageId; });
+        if (listed == back.end())
+            return;
+        toggleOwn(listed->reactions, emoji, ownUserId);
+        messages.set(std::move(back));
+    });
+}
+
+Future<bool> ChannelStore::revealMessage(std::string messageId)
+{
+    const std::optional<std::string> open = channelId.peek();
+    if (!open || loading.peek())
+        co_return false;
+    const std::uint64_t opening = m_opening;
+    auto listed = [&] {
+        const std::vector<ChatMessage>& all = messages.peek();
+        return std::any_of(all.begin(), all.end(), [&](const ChatMessage& m) { return m.id == messageId; });
+    };
+    while (!listed()) {
+        const std::vector<ChatMessage>& all = messages.peek();
+        auto oldest = std::find_if(all.begin(), all.end(), [](const ChatMessage& m) { return !m.state && !isTemporary(m); });
+        if (oldest == all.end() || all.size() >= heldMessageLimit)
+            co_return false;
+        std::string path = "/channels/" + pathSegment(*open) + "/messages?before=" + pathSegment(oldest->id) + "&limit="
+            + std::to_string(catchUpPageSize);
+        ApiResult<std::string> answer = co_await apiGetText(std::move(path));
+        if (opening != m_opening || !answer.ok())
+            co_return false;
+        std::optional<std::vector<Message>> page = readMessageList(answer.value());
+        if (!page || page->empty())
+            co_return false;
+        // The page goes before everything listed; what is listed already keeps its place.
+        const std::vector<ChatMessage>& now = messages.peek();
+        std::unordered_set<std::string> ids;
+        for (const ChatMessage& m : now)
+            ids.insert(m.id);
+        std::vector<ChatMessage> next;
+        next.reserve(page->size() + now.size());
+        for (Message& m : *page) {
+            if (!ids.count(m.id))
+                next.push_back(confirmed(std::move(m)));
+        }
+        if (next.empty())
+            co_return false;
+        next.insert(next.end(), now.begin(), now.end());
+        if (next.size() > heldMessageLimit)
+            co_return false;
+        messages.set(std::move(next));
+    }
+    co_return true;
 }
 
 void ChannelStore::retry(std::string clientTempId, PublicUser)
@@ -351,6 +557,42 @@ void ChannelStore::applyIncoming(const std::vector<Message>& incoming)
     settleOwn(settledOwn);
 }
 
+void ChannelStore::applyUpdated(const std::vector<Message>& updated)
+{
+    replaceListed(updated);
+}
+
+bool ChannelStore::replaceListed(const std::vector<Message>& updated)
+{
+    std::unordered_map<std::string, const Message*> byId;
+    for (const Message& m : updated)
+        byId[m.id] = &m;
+    std::vector<ChatMessage> next = messages.peek();
+    bool changed = false;
+    for (ChatMessage& listed : next) {
+        if (auto found = byId.find(listed.id); found != byId.end() && !listed.state) {
+            ChatMessage stored = confirmed(*found->second);
+            stored.clientTempId = listed.clientTempId;
+            if (stored != listed) {
+                listed = std::move(stored);
+                changed = true;
+            }
+        }
+        if (listed.replyTo) {
+            if (auto found = byId.find(listed.replyTo->id); found != byId.end()) {
+                MessageQuote quote = quoteOf(*found->second);
+                if (quote != *listed.replyTo) {
+                    listed.replyTo = std::move(quote);
+                    changed = true;
+                }
+            }
+        }
+    }
+    if (changed)
+        messages.set(std::move(next));
+    return changed;
+}
+
 void ChannelStore::applyAuthor(const PublicUser& author)
 {
     std::vector<ChatMessage> next = messages.peek();
@@ -360,19 +602,38 @@ void ChannelStore::applyAuthor(const PublicUser& author)
             message.author = author;
             changed = true;
         }
+        if (message.replyTo && message.replyTo->authorId == author.id && message.replyTo->author != author) {
+            message.replyTo->author = author;
+            changed = true;
+        }
     }
     if (changed)
         messages.set(std::move(next));
+    if (const auto& quote = replyingTo.peek(); quote && quote->authorId == author.id && quote->author != author) {
+        MessageQuote renamed = *quote;
+        renamed.author = author;
+        replyingTo.set(std::move(renamed));
+    }
 }
 
 void ChannelStore::applyDeleted(const std::string& messageId)
 {
     std::vector<ChatMessage> next = messages.peek();
     auto end = std::remove_if(next.begin(), next.end(), [&](const ChatMessage& m) { return m.id == messageId; });
-    if (end == next.end())
-        return;
+    bool changed = end != next.end();
     next.erase(end, next.end());
-    messages.set(std::move(next));
+    for (ChatMessage& message : next) {
+        if (message.replyTo && message.replyTo->id == messageId) {
+            message.replyTo.reset();
+            changed = true;
+        }
+    }
+    batch([&] {
+        if (changed)
+            messages.set(std::move(next));
+        if (replyingTo.peek() && replyingTo.peek()->id == messageId)
+            replyingTo.set(std::nullopt);
+    });
 }
 
 void ChannelStore::setTyping(const std::string& userId, bool typing)
@@ -409,11 +670,13 @@ void ChannelStore::clear()
 {
     ++m_opening;
     m_typingTimers.clear();
+    m_reactionToggles.clear();
     batch([&] {
         channelId.set(std::nullopt);
         messages.set({});
         typingUsers.set({});
         loading.set(false);
+        replyingTo.set(std::nullopt);
     });
 }
 

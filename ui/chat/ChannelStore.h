@@ -59,14 +59,19 @@ public:
     Field<std::vector<ChatMessage>> messages;
     Field<std::map<std::string, bool>> typingUsers;
     Field<bool> loading { false };
+    // The message the next send answers (its quote, as the reply will carry it); none when the
+    // composer is not replying. Another channel's opening or a send puts it away.
+    Field<std::optional<MessageQuote>> replyingTo;
 
     // Leaves the previous channel's live feed (when it differs), joins this one's and reads its
     // history; an answer that comes after another channel was opened is dropped.
     Future<Done> openChannel(std::string id);
-    // Sends text (trimmed; nothing when empty) or, with a sticker id, a sticker with empty text,
-    // through the outbox: sending at once on a connected link, waiting otherwise. `author` is the
-    // signed-in user.
-    void send(std::string text, PublicUser author, std::optional<std::string> stickerId = std::nullopt);
+    // Sends text (trimmed) with the uploaded `attachments`, or, with a sticker id, a sticker with
+    // empty text, through the outbox: sending at once on a connected link, waiting otherwise;
+    // nothing when there is neither text nor sticker nor attachment. `author` is the signed-in
+    // user. A send while replying answers that message, and the reply is put away.
+    void send(std::string text, PublicUser author, std::optional<std::string> stickerId = std::nullopt,
+        std::vector<Attachment> attachments = {});
     // Sends a message the service refused again under the same clientTempId. `author` is not
     // needed: the entry keeps its own.
     void retry(std::string clientTempId, PublicUser author);
@@ -81,14 +86,40 @@ public:
     // channel opened meanwhile); false when a read failed.
     Future<bool> catchUp();
 
-    // "message:new" and "message:updated": appended when it belongs to the open channel and is not
-    // listed yet. Messages of any other channel are not kept: opening one reads its history.
+    // Replying to a listed message of the open channel (another reply replaces it), and putting
+    // the reply away.
+    void replyTo(const Message& message);
+    void cancelReply();
+
+    // The author's new text for a confirmed message: true once the service saved it (the list
+    // shows it then), false when it refused or could not be reached (the list is as it was). Empty
+    // text is not sent and is false.
+    Future<bool> editMessage(std::string messageId, std::string text);
+    // Deletes a confirmed message for everyone: it leaves the list at once, and comes back to its
+    // place if the service refuses (one already gone there stays gone).
+    void deleteMessage(std::string messageId);
+    // Gives the emoji to the message or takes it back, as `ownUserId` has it now: shown at once,
+    // the service's record when it answers, undone when it refuses. While a newer toggle of the
+    // same message is on its way, an older answer changes nothing.
+    void toggleReaction(std::string messageId, std::string emoji, std::string ownUserId);
+    // Reads back through the open channel's history, page by page, until the message is listed:
+    // true once it is, false when it is not the channel's (any more), reading failed, or it lies
+    // further back than the list holds.
+    Future<bool> revealMessage(std::string messageId);
+
+    // "message:new": appended when it belongs to the open channel and is not listed yet. Messages
+    // of any other channel are not kept: opening one reads its history.
     void applyIncoming(const Message& message);
     // As many in one change, in their order; costs one pass over the list however many come.
     void applyIncoming(const std::vector<Message>& incoming);
-    // "user:updated": the listed messages of that author carry the new record.
+    // "message:updated": a listed message takes the new record in place (keeping its clientTempId),
+    // and the replies listed that quote it follow its text. One not listed is not added.
+    void applyUpdated(const std::vector<Message>& updated);
+    // "user:updated": the listed messages of that author carry the new record, and so do the
+    // quotes of that author's messages.
     void applyAuthor(const PublicUser& author);
-    // "message:deleted": removed wherever it is listed.
+    // "message:deleted": removed wherever it is listed; the replies listed that quote it quote
+    // nothing any more.
     void applyDeleted(const std::string& messageId);
     // "typing:update": a true flag falls back to false after typingExpiryMs without a newer update.
     void setTyping(const std::string& userId, bool typing);
@@ -106,7 +137,13 @@ private:
     void settleOwn(const std::vector<Message>& stored);
     void startTypingExpiry(const std::string& userId);
 
+    // Replaces listed records by id and refreshes the quotes of them; false when none is listed.
+    bool replaceListed(const std::vector<Message>& updated);
+
     Outbox& m_outbox;
+    // The latest reaction toggle of each message, so that an older answer does not undo a newer one.
+    std::map<std::string, std::uint64_t> m_reactionToggles;
+    std::uint64_t m_nextToggle { 0 };
     // Counts openings (and clears): a history answer applies only to the opening that asked.
     std::uint64_t m_opening { 0 };
     // Counts catch-ups: an answer applies only to the latest one.

@@ -94,4 +94,14 @@ dom::Node arrowUpIcon(int size)
     return icon(size, { path("M12 19V5"), path("M5 12l7-7 7 7") });
 }
 
+dom::Node replyIcon(int size)
+{
+    return icon(size, { path("M9 17l-5-5 5-5"), path("M20 18v-2a4 4 0 0 0-4-4H4") });
+}
+
+dom::Node pencilIcon(int size)
+{
+    return icon(size, { path("M17 3a2.8 2.8 0 0 1 4 4L7.5 20.5 2 22l1.5-5.5Z") });
+}
+
 }

@@ -17,5 +17,7 @@ dom::Node retryIcon(int size);        // a circular arrow
 dom::Node wasteBinIcon(int size);
 dom::Node clockIcon(int size);        // a clock face showing a little after three
 dom::Node arrowUpIcon(int size);
+dom::Node replyIcon(int size);        // an arrow bending back to the left
+dom::Node pencilIcon(int size);
 
 }

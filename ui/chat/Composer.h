@@ -3,6 +3,7 @@
 #include "base/Reactive.h"
 #include "chat/ChannelStore.h"
 #include "chat/Drafts.h"
+#include "chat/MessageActions.h"
 #include "dom/Node.h"
 #include "platform/Timers.h"
 #include "session/SessionStore.h"
@@ -27,6 +28,11 @@ struct ComposerState {
 // and restarts), and each change of it is kept there and reports typing in the open channel;
 // Enter (without Shift) or the send button hands the draft to the channel store and drops it; a
 // picked sticker is sent as it is.
-dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts, ComposerState& state);
+//
+// While replying, the reply strip stands above the row and the send answers that message; Escape
+// in the field puts the reply away. With `actions`: ArrowUp in an empty field edits the user's
+// last text message in place, and the field takes the focus whenever the actions hand it back.
+dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts, ComposerState& state,
+    MessageActionState* actions = nullptr);
 
 }

@@ -1,8 +1,11 @@
 #include "chat/ConversationView.h"
 
+#include "attachments/AttachmentViews.h"
+#include "attachments/UploadTray.h"
 #include "chat/ArrivalAnnouncer.h"
 #include "chat/Composer.h"
 #include "chat/ConversationHeader.h"
+#include "chat/DeleteMessageDialog.h"
 #include "chat/MessageList.h"
 #include "dom/Builder.h"
 #include "dom/WindowFocus.h"
@@ -23,7 +26,25 @@ namespace {
 struct ViewState {
     ComposerState composer;
     ReaderPosition reader;
+    MessageActionState actions;
 };
+
+// Who reacted, by name: the open space's member as the shell knows them, else an author listed.
+std::function<std::string(const std::string&)> namer(ChannelStore& channels, const ConversationInputs& inputs)
+{
+    return [&channels, memberName = inputs.memberName](const std::string& userId) {
+        if (memberName) {
+            std::string name = memberName(userId);
+            if (!name.empty())
+                return name;
+        }
+        for (const ChatMessage& m : channels.messages.peek()) {
+            if (m.authorId == userId)
+                return m.author.displayName;
+        }
+        return std::string("Участник");
+    };
+}
 
 // A line of no height that holds the connection strip over what follows it.
 Node stripAnchor(const ConversationInputs& inputs)
@@ -58,18 +79,61 @@ void followReading(ChannelStore& channels, SessionStore& session, UnreadStore& u
     onCleanup([&unread] { unread.reading.set(std::nullopt); });
 }
 
+// The pictures of the listed messages, top to bottom: what the viewer moves through.
+std::vector<Attachment> picturesOf(const std::vector<ChatMessage>& messages)
+{
+    std::vector<Attachment> pictures;
+    for (const ChatMessage& message : messages) {
+        for (const Attachment& attachment : message.attachments) {
+            if (attachment.isPicture())
+                pictures.push_back(attachment);
+        }
+    }
+    return pictures;
+}
+
 Node openConversation(ChannelStore& channels, SessionStore& session, Drafts& drafts, UnreadStore& unread,
     const ConversationInputs& inputs, ViewState& view)
 {
     followReading(channels, session, unread, view.reader);
+    // The viewer belongs to this conversation: opening another one closes it.
+    onCleanup([] { pictureViewing().close(); });
+    // What was under way in the conversation left goes with it.
+    effect([&channels, &view] {
+        channels.channelId.get();
+        untrack([&] {
+            batch([&] {
+                view.actions.editing.set(std::nullopt);
+                view.actions.confirmingDelete.set(std::nullopt);
+                view.actions.menu.set(std::nullopt);
+                view.actions.picker.set(std::nullopt);
+                view.actions.current.set(std::nullopt);
+            });
+        });
+    });
     El section = el("section");
-    Node list = messageList(channels, session, unread, view.reader);
+    Node list = messageList(channels, session, unread, view.reader, view.actions, namer(channels, inputs));
     markLandmark(section.node(), Landmark::Conversation, "Переписка", list);
     return section.cls("conversation")
+        // Files dropped anywhere on the conversation join the open channel's tray.
+        .on("dragover", [](dom::Event& event) {
+            if (event.carriesFiles)
+                event.preventDefault();
+        })
+        .on("drop", [&channels](dom::Event& event) {
+            if (event.files.empty())
+                return;
+            event.preventDefault();
+            if (const std::optional<std::string>& open = channels.channelId.peek())
+                uploadTray().add(*open, event.files);
+        })
         .child(conversationHeader(channels, inputs))
         .child(stripAnchor(inputs))
         .child(list)
-        .child(composer(channels, session, drafts, view.composer));
+        .child(composer(channels, session, drafts, view.composer, &view.actions))
+        .child(deleteMessageDialog(channels, view.actions))
+        .show([] { return pictureViewing().attachmentId.get().has_value(); },
+            [&channels] { return pictureViewer([&channels] { return picturesOf(channels.messages.get()); }); });
 }
 
 }

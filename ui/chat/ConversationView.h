@@ -47,6 +47,8 @@ struct ConversationInputs {
     // The strip that tells of the link to the service, laid over the top of the conversation
     // (just under its header) and of the hint; none without.
     std::function<dom::Node()> connectionStrip;
+    // A member's shown name, for who reacted to a message; none: the list's own authors name them.
+    std::function<std::string(const std::string& userId)> memberName;
 };
 
 // The main area right of the sidebar: the hint while no channel is open; otherwise the header
@@ -54,7 +56,8 @@ struct ConversationInputs {
 // beside it, and the placeholder buttons),
 // the connection strip over the top of the message list, the message list scrolled to its end
 // whenever the number of messages changes, and the composer with the channel's draft, its typing
-// signals and the sticker picker.
+// signals and the sticker picker; the message actions (edit in place, delete for everyone after
+// "Удалить сообщение?", reply, reactions) on the list's rows.
 //
 // While the conversation is being read (its list has been at its end since it opened, and the
 // window is focused) it is the unread store's `reading` channel, and the store hears the newest

@@ -1,5 +1,6 @@
 #include "chat/MessageBubble.h"
 
+#include "attachments/AttachmentViews.h"
 #include "chat/ChatIcons.h"
 #include "chat/MessageTime.h"
 #include "chat/SpokenMessage.h"
@@ -7,6 +8,10 @@
 #include "dom/Builder.h"
 #include "look/AvatarBadge.h"
 #include "look/NamedIcon.h"
+#include "session/TextRules.h"
+
+#include <algorithm>
+#include <memory>
 
 #include <optional>
 #include <tuple>
@@ -19,19 +24,19 @@ using dom::Node;
 
 namespace {
 
-// What a drawn bubble is built from and does not follow: the author (side and badge), the text
-// and the sticker.
-using BubbleShape = std::tuple<std::string, std::string, std::string, std::optional<std::string>>;
+// What a drawn bubble is built from and does not follow: the author (side and badge), the text,
+// the sticker and the attachments.
+using BubbleShape = std::tuple<std::string, std::string, std::string, std::optional<std::string>, std::vector<Attachment>>;
 
 BubbleShape shapeOf(const ChatMessage& message)
 {
-    return { message.authorId, message.author.displayName, message.content, message.stickerId };
+    return { message.authorId, message.author.displayName, message.content, message.stickerId, message.attachments };
 }
 
 std::string timeText(const ChatMessage& message)
 {
     std::string time = clockTime(message.createdAt);
-    return message.editedAt ? "изм. " + time : time;
+    return message.editedAt ? "(изменено) " + time : time;
 }
 
 bool waiting(const ChatMessage& message)
@@ -60,7 +65,86 @@ Node stickerPicture(const std::string& stickerId)
         .attr("draggable", "false");
 }
 
-Node content(const Field<ChatMessage>& message, bool own)
+// The text as a field while it is edited in place: Enter saves (the field stays, with a line
+// saying so, when the service refuses), Escape puts it away. Keys typed here are the field's own.
+Node editor(const Field<ChatMessage>& message, const MessageActionHooks& hooks)
+{
+    auto failed = std::make_shared<Field<bool>>(false);
+    auto saving = std::make_shared<bool>(false);
+    MessageActionState& state = *hooks.state;
+    auto done = [&state] {
+        batch([&] {
+            state.editing.set(std::nullopt);
+            state.composerFocus.set(state.composerFocus.peek() + 1);
+        });
+    };
+    Node field = el("input")
+                     .cls("message-edit-input")
+                     .attr("type", "text")
+                     .attr("aria-label", "Изменить сообщение")
+                     .autofocus()
+                     .node();
+    field.setValue(message.peek().content);
+    dom::on(field, "keydown", [&message, hooks, field, failed, saving, done](dom::Event& event) {
+        event.stopPropagation();
+        if (event.isComposing)
+            return;
+        if (event.key == "Escape") {
+            event.preventDefault();
+            done();
+            return;
+        }
+        if (event.key != "Enter" || event.shiftKey)
+            return;
+        event.preventDefault();
+        if (*saving)
+            return;
+        std::string text = field.value();
+        if (trimText(text).empty())
+            return;
+        *saving = true;
+        const std::string id = message.peek().id;
+        std::weak_ptr<Field<bool>> alive = failed;
+        hooks.channels->editMessage(id, std::move(text)).then([alive, saving, done, &state = *hooks.state, id](bool saved) {
+            auto shown = alive.lock();
+            if (!shown || state.editing.peek() != id)
+                return; // put away meanwhile
+            *saving = false;
+            if (saved)
+                done();
+            else
+                shown->set(true);
+        });
+    });
+    return el("div")
+        .cls("message-edit")
+        .child(field)
+        .child(el("div").cls("message-edit-hint").bindText([failed] {
+            return failed->get() ? std::string("Не удалось сохранить") : std::string("Enter — сохранить, Esc — отмена");
+        }).bindClass("is-error", [failed] { return failed->get(); }));
+}
+
+Node quote(const Field<ChatMessage>& message, const MessageActionHooks& hooks)
+{
+    return el("div").cls("message-quote-slot").choose([&message] { return message.get().replyTo; },
+        [hooks](const std::optional<MessageQuote>& replyTo) -> Node {
+            if (!replyTo)
+                return {};
+            std::string excerpt = replyTo->stickerId ? std::string("Стикер") : replyTo->content;
+            return el("button")
+                .cls("message-quote")
+                .attr("type", "button")
+                .attr("title", "Перейти к сообщению")
+                .child(el("span").cls("message-quote-author").text(replyTo->author.displayName))
+                .child(el("span").cls("message-quote-text").text(excerpt))
+                .onClick([hooks, id = replyTo->id] {
+                    if (hooks.jumpTo)
+                        hooks.jumpTo(id);
+                });
+        });
+}
+
+Node content(const Field<ChatMessage>& message, bool own, const MessageActionHooks& hooks)
 {
     const ChatMessage& shown = message.peek();
     if (shown.stickerId) {
@@ -72,10 +156,68 @@ Node content(const Field<ChatMessage>& message, bool own)
             row.child(timeLabel(message));
         return row;
     }
-    return el("div")
-        .cls("message-content")
-        .child(el("span").cls("message-text").text(shown.content))
+    El text = el("div").cls("message-content");
+    if (!shown.attachments.empty()) {
+        text.cls("has-attachments");
+        text.child(messageAttachments(shown.attachments));
+    }
+    // Files may stand in for the text.
+    const bool withText = !shown.content.empty() || shown.attachments.empty();
+    if (!hooks.state) {
+        if (withText)
+            text.child(el("span").cls("message-text").text(shown.content));
+        return text.child(timeLabel(message));
+    }
+    MessageActionState& state = *hooks.state;
+    return text
+        .choose([&message, &state] { return state.editing.get() == message.get().id; },
+            [&message, hooks, content = shown.content, withText](bool editing) -> Node {
+                if (editing)
+                    return editor(message, hooks);
+                if (!withText)
+                    return {};
+                return el("span").cls("message-text").text(content);
+            })
         .child(timeLabel(message));
+}
+
+// Who gave the reaction, by name, in the order they gave it.
+std::string reactorNames(const Reaction& reaction, const MessageActionHooks& hooks)
+{
+    std::string names;
+    for (const std::string& userId : reaction.userIds) {
+        if (!names.empty())
+            names += ", ";
+        names += hooks.nameOf ? hooks.nameOf(userId) : userId;
+    }
+    return names;
+}
+
+Node reactionPills(const Field<ChatMessage>& message, const std::string& ownUserId, const MessageActionHooks& hooks)
+{
+    return el("div").cls("message-reactions-slot").choose([&message] { return message.get().reactions; },
+        [&message, ownUserId, hooks](const std::vector<Reaction>& reactions) -> Node {
+            if (reactions.empty())
+                return {};
+            El pills = el("div").cls("message-reactions");
+            for (const Reaction& reaction : reactions) {
+                const bool mine = std::find(reaction.userIds.begin(), reaction.userIds.end(), ownUserId) != reaction.userIds.end();
+                const std::string count = std::to_string(reaction.userIds.size());
+                const std::string names = reactorNames(reaction, hooks);
+                pills.child(el("button")
+                                .cls(mine ? "reaction-pill is-own" : "reaction-pill")
+                                .attr("type", "button")
+                                .attr("title", names)
+                                .attr("aria-label", reaction.emoji + " " + count + ": " + names)
+                                .attr("aria-pressed", mine ? "true" : "false")
+                                .child(el("span").cls("reaction-emoji").text(reaction.emoji))
+                                .child(el("span").cls("reaction-count").text(count))
+                                .onClick([&message, hooks, emoji = reaction.emoji, ownUserId] {
+                                    toggleReaction(hooks, message.peek(), emoji, ownUserId);
+                                }));
+            }
+            return pills;
+        });
 }
 
 El smallAction(Node icon, const std::string& word, std::function<void()> action)
@@ -105,24 +247,38 @@ Node failedLine(const ChatMessage& message, const BubbleActions& actions)
         }));
 }
 
-Node messageBubble(const Field<ChatMessage>& message, const std::string& ownUserId, const BubbleActions& actions)
+Node messageBubble(const Field<ChatMessage>& message, const std::string& ownUserId, const BubbleActions& actions,
+    const std::shared_ptr<Field<bool>>& hovered)
 {
     const ChatMessage& shown = message.peek();
     bool own = !ownUserId.empty() && shown.authorId == ownUserId;
+    const MessageActionHooks& hooks = actions.hooks;
     El body = el("div")
                   .cls("message-body")
                   .cls(shown.stickerId ? "is-sticker" : "is-text")
                   .bindClass("is-sending", [&message] { return message.get().state == MessageState::Sending; })
                   .bindClass("is-waiting", [&message] { return waiting(message.get()); })
                   .bindClass("is-failed", [&message] { return message.get().state == MessageState::Failed; });
-    body.child(content(message, own));
+    if (hooks.state)
+        body.child(quote(message, hooks));
+    body.child(content(message, own, hooks));
     body.show([&message] { return message.get().state == MessageState::Failed; },
         [&message, actions] { return failedLine(message.peek(), actions); });
 
     El row = el("div").cls(own ? "message is-own" : "message");
     if (!own)
         row.child(avatarBadge({ shown.author.id, shown.author.displayName, std::nullopt }, 28, false));
-    return row.child(body);
+    if (!hooks.state)
+        return row.child(body);
+    MessageActionState& state = *hooks.state;
+    El stack = el("div").cls("message-stack").child(body).child(reactionPills(message, ownUserId, hooks));
+    stack.show([&message, &state, hovered] {
+        const ChatMessage& m = message.get();
+        return canActOn(m) && state.editing.get() != m.id && (hovered->get() || state.picker.get() == m.id);
+    }, [&message, ownUserId, hooks] { return messageToolbar(message, ownUserId, hooks); });
+    stack.show([&message, &state] { return canActOn(message.get()) && state.menu.get() == message.get().id; },
+        [&message, ownUserId, hooks] { return messageMenu(message, ownUserId, hooks); });
+    return row.child(stack);
 }
 
 }
@@ -133,10 +289,40 @@ Node messageRow(const Field<ChatMessage>& message, const std::string& ownUserId,
     El row = el("div").cls("message-row").attr("role", "listitem").bindAttr("aria-label", [&message]() -> std::optional<std::string> {
         return spokenListEntry(message.get());
     });
+    auto hovered = std::make_shared<Field<bool>>(false);
+    if (MessageActionState* state = actions.hooks.state) {
+        const std::string key = messageRowKey(message.peek());
+        Node node = row.node();
+        state->rows[key] = node;
+        onCleanup([state, key, node] {
+            if (auto at = state->rows.find(key); at != state->rows.end() && at->second == node)
+                state->rows.erase(at);
+        });
+        row.bindAttr("tabindex", [state, key] { return std::optional<std::string>(state->current.get() == key ? "0" : "-1"); })
+            .bindClass("is-highlighted", [state, &message] { return state->highlighted.get() == message.get().id; })
+            .on("focus", [state, key](dom::Event&) { state->current.set(key); })
+            .on("mouseenter", [hovered](dom::Event&) { hovered->set(true); })
+            .on("mouseleave", [hovered](dom::Event&) { hovered->set(false); })
+            .on("keydown", [&message, ownUserId, hooks = actions.hooks](dom::Event& event) {
+                if (handleRowKey(event, message.peek(), ownUserId, hooks)) {
+                    event.preventDefault();
+                    event.stopPropagation();
+                }
+            })
+            .on("contextmenu", [&message, state](dom::Event& event) {
+                if (!canActOn(message.peek()))
+                    return;
+                event.preventDefault();
+                batch([&] {
+                    state->picker.set(std::nullopt);
+                    state->menu.set(message.peek().id);
+                });
+            });
+    }
     if (startsNew && divider)
         row.show(std::move(startsNew), std::move(divider));
     row.choose([&message] { return shapeOf(message.get()); },
-        [&message, ownUserId, actions](const BubbleShape&) { return messageBubble(message, ownUserId, actions); });
+        [&message, ownUserId, actions, hovered](const BubbleShape&) { return messageBubble(message, ownUserId, actions, hovered); });
     return row;
 }
 

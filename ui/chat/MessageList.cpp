@@ -47,6 +47,16 @@ public:
 
     bool hasOlder() const { return m_start > 0; }
 
+    // Whether the message is among those drawn.
+    bool draws(const std::vector<ChatMessage>& all, const std::string& id) const
+    {
+        for (std::size_t i = std::min(m_start, all.size()); i < all.size(); ++i) {
+            if (all[i].id == id)
+                return true;
+        }
+        return false;
+    }
+
     // Draws up to `count` more of the messages before the oldest drawn one.
     void drawOlder(const std::vector<ChatMessage>& all, std::size_t count)
     {
@@ -152,11 +162,9 @@ struct NewMessagesMark {
 // the list's own padding.
 constexpr double dividerInset = 16;
 
-// An entry keeps its row from sending to confirmation (when the service's id replaces the
-// temporary one) by the clientTempId it carries throughout.
 std::string rowKey(const ChatMessage& m)
 {
-    return m.clientTempId ? "c:" + *m.clientTempId : "m:" + m.id;
+    return messageRowKey(m);
 }
 
 // What the list keeps about bringing its end into view.
@@ -206,10 +214,52 @@ void drawOlderNearTop(const Node& list, ChannelStore& channels, DrawnWindow& win
     }
 }
 
+// Draws older rows until the message is drawn (reading older history when the list does not hold
+// it), then brings it to the middle of the list and highlights it for a moment.
+Future<Done> bringIntoView(std::string messageId, ChannelStore& channels, std::weak_ptr<DrawnWindow> drawn, MessageActionState& actions,
+    std::shared_ptr<bool> alive)
+{
+    auto listed = [&] {
+        const auto& all = channels.messages.peek();
+        return std::any_of(all.begin(), all.end(), [&](const ChatMessage& m) { return m.id == messageId; });
+    };
+    if (!listed() && !co_await channels.revealMessage(messageId))
+        co_return Done {};
+    auto window = drawn.lock();
+    if (!window || !*alive)
+        co_return Done {};
+    while (!window->draws(channels.messages.peek(), messageId) && window->hasOlder())
+        window->drawOlder(channels.messages.peek(), olderMessageRows);
+    // The rows are built with the next change of the list's region; the scroll waits for them.
+    dom::document().afterChanges([&channels, &actions, messageId, alive] {
+        if (!*alive)
+            return;
+        const auto& all = channels.messages.peek();
+        auto found = std::find_if(all.begin(), all.end(), [&](const ChatMessage& m) { return m.id == messageId; });
+        if (found == all.end())
+            return;
+        auto row = actions.rows.find(rowKey(*found));
+        if (row == actions.rows.end())
+            return;
+        row->second.scrollIntoView(true);
+        actions.current.set(row->first);
+        actions.highlighted.set(messageId);
+        platform().timers.setTimeout(jumpHighlightMs, [&actions, messageId, alive] {
+            if (*alive && actions.highlighted.peek() == messageId)
+                actions.highlighted.set(std::nullopt);
+        });
+    });
+    co_return Done {};
 }
 
-Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unread, ReaderPosition& reader)
+}
+
+Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unread, ReaderPosition& reader,
+    MessageActionState& messageActions, std::function<std::string(const std::string& userId)> nameOf)
 {
+    // Work that finishes later (a jump, the tab-order row) does nothing once the list is gone.
+    auto alive = std::make_shared<bool>(true);
+    onCleanup([alive] { *alive = false; });
     Node marker = el("div").cls("message-list-end").node();
     // The scroller takes the focus itself, so that the keys scroll it, and is where the focus
     // lands on entering the conversation.
@@ -244,7 +294,31 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
                 channels.retry(tempId, PublicUser { user->id, user->username, user->displayName, user->avatarUrl, std::nullopt });
         },
         [&channels](const std::string& tempId) { channels.discard(tempId); },
+        MessageActionHooks { &channels, &messageActions, std::move(nameOf),
+            [&channels, &messageActions, drawn = std::weak_ptr<DrawnWindow>(window), alive](const std::string& messageId) {
+                bringIntoView(messageId, channels, drawn, messageActions, alive);
+            } },
     };
+    // The row in the tab order: the last one, until the arrow keys (or a jump) choose another
+    // that is still drawn.
+    effect([&channels, &messageActions, alive] {
+        const std::vector<ChatMessage>& all = channels.messages.get();
+        untrack([&] {
+            const auto& current = messageActions.current.peek();
+            if (current && messageActions.rows.count(*current))
+                return;
+            dom::document().afterChanges([&channels, &messageActions, alive] {
+                if (!*alive)
+                    return;
+                const auto& now = channels.messages.peek();
+                const auto& chosen = messageActions.current.peek();
+                if (chosen && messageActions.rows.count(*chosen))
+                    return;
+                messageActions.current.set(now.empty() ? std::nullopt : std::optional<std::string>(rowKey(now.back())));
+            });
+        });
+        (void)all;
+    });
     // The rows stand in a block of their own rather than as items of the list's flex column: a row
     // added then lays out by itself, where a flex column lays out all its items again (and leaves
     // the browser's collector their throw-away layout records, a send's worth each time).
@@ -283,8 +357,9 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
         drawOlderNearTop(listNode, channels, *window);
     });
 
-    // A load, a send, an arrival or a deletion brings the end into view; a confirmation or a
-    // failure (same count) does not. It is done just before the page is next drawn: the end is
+    // A load, a send, an arrival or a deletion of the last message brings the end into view; a
+    // confirmation, a failure, an edit or a reaction (same count), or a deletion above the last
+    // message, does not. It is done just before the page is next drawn: the end is
     // then where the frame will draw it, no frame shows the list anywhere else, and the key press
     // or arrival that changed the list ends without waiting for a layout. Changes between two
     // frames make one scroll. A list at its very end stays there when its last row changes.
@@ -346,8 +421,13 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
                 });
             return;
         }
+        // A message deleted above the last one leaves the reader where they are.
+        const bool deletedAbove = !loading && !loaded && endScroll->scrolledCount != std::numeric_limits<std::size_t>::max()
+            && count < endScroll->scrolledCount && last == endScroll->scrolledLast;
         endScroll->scrolledCount = count;
         endScroll->scrolledLast = std::move(last);
+        if (deletedAbove)
+            return;
         if (loaded) {
             ++endScroll->histories;
             dom::document().afterChanges([scrollToEnd] { scrollToEnd(true); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/ChannelStore.h"
+#include "chat/MessageActions.h"
 #include "dom/Node.h"
 #include "session/SessionStore.h"
 #include "unread/UnreadStore.h"
@@ -38,7 +39,13 @@ struct ReaderPosition {
 // A channel opened with unread messages (the unread store's count and last-read position) shows
 // "Новые сообщения" above the first of them, and opens there, not at the end, when they do not fit
 // on one screen; so do messages of others that arrive while the window is not focused. While that
-// line is above the screen, "Перейти к новым" brings it back. Build inside a view.
-dom::Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unread, ReaderPosition& reader);
+// line is above the screen, "Перейти к новым" brings it back.
+//
+// The rows offer the message actions (MessageActions.h) through `actions`; one of them is in the
+// tab order (the last, until the arrow keys move it). A reply's quote brings the message it
+// answers into view, drawing older rows or reading older history until it is there, and
+// highlights it for jumpHighlightMs. `nameOf` names the members who reacted. Build inside a view.
+dom::Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unread, ReaderPosition& reader,
+    MessageActionState& actions, std::function<std::string(const std::string& userId)> nameOf = {});
 
 }

@@ -179,7 +179,10 @@ Future<Done> Outbox::deliver(std::string clientTempId)
     const std::uint64_t attempt = ++m_nextAttempt;
     m_attempts[clientTempId] = attempt;
     auto alive = m_alive;
-    SendMessageRequest request { entry->channelId, entry->content, clientTempId, entry->stickerId };
+    SendMessageRequest request { entry->channelId, entry->content, clientTempId, entry->stickerId,
+        entry->replyTo ? std::optional<std::string>(entry->replyTo->id) : std::nullopt, {} };
+    for (const Attachment& attachment : entry->attachments)
+        request.attachmentIds.push_back(attachment.id);
     nlohmann::json payload = request;
     Result<nlohmann::json, std::string> outcome = co_await emitAcked(events::messageSend, payload);
     if (!*alive || period != m_period || !find(clientTempId))

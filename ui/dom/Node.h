@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/LocalFiles.h"
+
 namespace tovik::dom {
 
 class Node;
@@ -27,6 +29,11 @@ struct Event {
     bool altKey { false };
     bool metaKey { false };
     bool isComposing { false };
+    // The files an event hands over: chosen in a file field ("change"), pasted ("paste"), dropped
+    // ("drop"). The interface holds them from then on (LocalFiles::release).
+    std::vector<LocalFile> files;
+    // A drag ("dragenter", "dragover") that carries files.
+    bool carriesFiles { false };
 
     void preventDefault() { defaultPrevented = true; }
     void stopPropagation() { propagationStopped = true; }

@@ -3,6 +3,7 @@
 #include "dom/Document.h"
 #include "dom/WebDomWrites.h"
 #include "platform/web/JsCallback.h"
+#include "platform/web/WebLocalFiles.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -176,6 +177,23 @@ private:
         event.isComposing = flag("isComposing");
         // A listener nearer the target may have taken the key already (Escape in an editor).
         event.defaultPrevented = flag("defaultPrevented");
+        const std::string& type = event.type;
+        auto member = [](const val& holder, const char* name) {
+            return holder.isUndefined() || holder.isNull() ? val::undefined() : holder[name];
+        };
+        val list = type == "change" ? member(js["target"], "files")
+            : type == "paste"       ? member(js["clipboardData"], "files")
+            : type == "drop"        ? member(js["dataTransfer"], "files")
+                                    : val::undefined();
+        if (!list.isUndefined() && !list.isNull()) {
+            const int count = list["length"].as<int>();
+            for (int i = 0; i < count; ++i)
+                event.files.push_back(web::holdFile(list[i]));
+        }
+        if (type == "dragenter" || type == "dragover") {
+            val types = member(js["dataTransfer"], "types");
+            event.carriesFiles = !types.isUndefined() && types.call<bool>("includes", std::string("Files"));
+        }
         return event;
     }
 

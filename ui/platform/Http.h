@@ -3,6 +3,8 @@
 #include "base/Future.h"
 #include "base/Result.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +17,10 @@ struct HttpRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers; // sent in this order
     std::optional<std::string> body;                          // none: the request has no body
+    // A file the page holds (LocalFiles.h) sent as the body in place of `body`, with the count of
+    // its bytes sent so far reported as they go.
+    std::optional<std::uint32_t> fileBody;
+    std::function<void(std::int64_t sent)> onUploadProgress;
 };
 
 struct HttpAnswer {

@@ -3,6 +3,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/Clipboard.h"
 #include "platform/HostBridge.h"
+#include "platform/LocalFiles.h"
 #include "platform/Http.h"
 #include "platform/MediaRoom.h"
 #include "platform/Network.h"
@@ -26,6 +27,7 @@ struct Platform {
     MediaRooms& mediaRooms;
     AudioOutput& audioOutput;
     Clipboard& clipboard;
+    LocalFiles& files;
 };
 
 Platform& platform();

@@ -23,6 +23,8 @@ void from_json(const json& j, SendMessageRequest& v)
     v.content = text(j, "content");
     v.clientTempId = text(j, "clientTempId");
     v.stickerId = json_members::optional<std::string>(j, "stickerId");
+    v.replyToId = json_members::optional<std::string>(j, "replyToId");
+    v.attachmentIds = json_members::optional<std::vector<std::string>>(j, "attachmentIds").value_or(std::vector<std::string> {});
 }
 
 void to_json(json& j, const SendMessageRequest& v)
@@ -30,6 +32,10 @@ void to_json(json& j, const SendMessageRequest& v)
     j = json { { "channelId", v.channelId }, { "content", v.content }, { "clientTempId", v.clientTempId } };
     if (v.stickerId)
         j["stickerId"] = *v.stickerId;
+    if (v.replyToId)
+        j["replyToId"] = *v.replyToId;
+    if (!v.attachmentIds.empty())
+        j["attachmentIds"] = v.attachmentIds;
 }
 
 void from_json(const json& j, SendMessageAck& v)

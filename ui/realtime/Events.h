@@ -58,6 +58,8 @@ struct SendMessageRequest {
     std::string content;                  // trimmed; empty for a sticker
     std::string clientTempId;             // random version-4 UUID, kept across retries
     std::optional<std::string> stickerId; // only for a sticker
+    std::optional<std::string> replyToId; // only for a reply: the message of the channel it answers
+    std::vector<std::string> attachmentIds; // uploads sent with it, in order; left out when none
 
     bool operator==(const SendMessageRequest&) const = default;
 };

@@ -114,6 +114,15 @@ ConversationInputs conversationInputs(ShellState& state)
     inputs.channelName = [&state] { return state.channelName.get(); };
     inputs.presenceOf = [](const std::string& userId) { return socialStore().shownPresence(userId); };
     inputs.connectionStrip = [] { return connectionBanner(linkHealth); };
+    inputs.memberName = [](const std::string& userId) {
+        if (const Space* space = openSpace(socialStore().spaces.peek(), channelStore().channelId.peek())) {
+            for (const PublicUser& member : space->members) {
+                if (member.id == userId)
+                    return member.displayName;
+            }
+        }
+        return std::string();
+    };
     inputs.call.available = [] { return callChannel().has_value() && voiceSession().status.get() != VoiceStatus::Connecting; };
     inputs.call.phase = [] {
         auto channel = callChannel();

@@ -1,5 +1,8 @@
 #include "shell/PeriodActions.h"
 
+#include "attachments/AttachmentAccess.h"
+#include "attachments/AttachmentViews.h"
+#include "attachments/UploadTray.h"
 #include "chat/ChannelStore.h"
 #include "chat/Drafts.h"
 #include "chat/Outbox.h"
@@ -46,6 +49,10 @@ std::vector<std::function<void()>> periodEndActions()
         [] { drafts().end(); },
         [] { socialStore().clear(); },
         [] { channelStore().clear(); },
+        // Files waiting to go, the picture on show and the token that opens attachments.
+        [] { uploadTray().clear(); },
+        [] { pictureViewing().close(); },
+        [] { attachmentAccess().end(); },
         [] { unreadStore().clear(); },
         // No notification of this user stays up for the next person.
         [] { desktopNotifier().clear(); },

@@ -68,7 +68,7 @@ std::vector<RealtimeHandler> realtimeHandlers()
         // Messages, presence and typing reach the stores through the intake: at most one change a
         // frame however many come.
         { events::messageNew, decoded<Message>([](const Message& m) { realtimeIntake().incoming(m); }) },
-        { events::messageUpdated, decoded<Message>([](const Message& m) { realtimeIntake().incoming(m); }) },
+        { events::messageUpdated, decoded<Message>([](const Message& m) { realtimeIntake().updated(m); }) },
         { events::messageDeleted, decoded<MessageDeleted>([](const MessageDeleted& d) { realtimeIntake().deleted(d.id); }) },
         { events::presenceUpdate, applyPresence },
         { events::typingUpdate, decoded<TypingUpdate>([](const TypingUpdate& t) { realtimeIntake().typing(t.userId, t.typing); }) },

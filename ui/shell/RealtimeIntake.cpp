@@ -25,19 +25,27 @@ void RealtimeIntake::typing(std::string userId, bool typing)
 
 void RealtimeIntake::incoming(Message message)
 {
-    m_waitingBytes += messageFootprint(message);
-    m_messages.push_back(MessageEvent { false, std::move(message) });
+    queue(MessageEvent { MessageChange::New, std::move(message) });
     while (m_messages.size() > 1 && (m_messages.size() > heldMessageLimit || m_waitingBytes > heldMessageBytes)) {
         m_waitingBytes -= messageFootprint(m_messages.front().message);
         m_messages.pop_front();
     }
-    askForFrame();
+}
+
+void RealtimeIntake::updated(Message message)
+{
+    queue(MessageEvent { MessageChange::Updated, std::move(message) });
 }
 
 void RealtimeIntake::deleted(std::string messageId)
 {
-    MessageEvent event { true, {} };
+    MessageEvent event { MessageChange::Deleted, {} };
     event.message.id = std::move(messageId);
+    queue(std::move(event));
+}
+
+void RealtimeIntake::queue(MessageEvent event)
+{
     m_waitingBytes += messageFootprint(event.message);
     m_messages.push_back(std::move(event));
     askForFrame();
@@ -91,12 +99,14 @@ void RealtimeIntake::applyMessages()
         batch([&] {
             while (!m_messages.empty() && taken < messageChunk) {
                 MessageEvent& event = m_messages.front();
-                // A deletion applies after the messages that came before it.
-                if (event.deletion && !run.empty())
+                // An update or a deletion applies after the messages that came before it.
+                if (event.change != MessageChange::New && !run.empty())
                     break;
                 m_waitingBytes -= messageFootprint(event.message);
-                if (event.deletion)
+                if (event.change == MessageChange::Deleted)
                     channelStore().applyDeleted(event.message.id);
+                else if (event.change == MessageChange::Updated)
+                    channelStore().applyUpdated({ event.message });
                 else
                     run.push_back(std::move(event.message));
                 m_messages.pop_front();

@@ -32,18 +32,22 @@ public:
 
     void presence(std::string userId, std::string status);
     void typing(std::string userId, bool typing);
-    // "message:new" and "message:updated".
+    // "message:new", "message:updated" and "message:deleted".
     void incoming(Message message);
+    void updated(Message message);
     void deleted(std::string messageId);
 
     // Drops whatever is still waiting: run when a signed-in period ends.
     void clear();
 
 private:
+    enum class MessageChange { New, Updated, Deleted };
     struct MessageEvent {
-        bool deletion { false };
+        MessageChange change { MessageChange::New };
         Message message; // for a deletion, only its id
     };
+
+    void queue(MessageEvent event);
 
     void askForFrame();
     void applyFrame(std::uint64_t generation);

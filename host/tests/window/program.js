@@ -69,6 +69,16 @@ class RunningProgram {
 
   get running() { return this.exit === null; }
 
+  // Signed in as after an earlier session: the refresh token in the keyring, the interface started
+  // afresh. The first document has to be done looking for a token first: one it found would be
+  // renewed (and the stored one spent) under the next.
+  async signInWith(refreshToken) {
+    await this.page.waitForText('Регистрация');
+    const saved = await this.invoke('save_refresh_token', { token: refreshToken });
+    if (!saved.ok) throw new Error(`the token was not saved: ${JSON.stringify(saved)}`);
+    await this.page.send('Page.navigate', { url: `${APP_ORIGIN}/` });
+  }
+
   // A bridge call from the page; resolves to {ok, value} or to 'pending' when it did not settle.
   invoke(command, args, { key, waitMs = 5000 } = {}) {
     return this.page.evaluate(async ({ command, args, key, waitMs }) => {

@@ -17,13 +17,8 @@ test.before(async () => {
   await apiAs(user.token, 'POST', '/spaces', { name: 'Клуб' });
   const { refreshToken } = await apiAs(null, 'POST', '/auth/login', { identifier: user.username, password: user.password });
 
-  // Signed in as after an earlier session: the token in the keyring, the interface started afresh.
-  // The first document has to be done looking for a token first: one it found would be renewed
-  // (and the stored one spent) under the next.
   program = await RunningProgram.start();
-  await program.page.waitForText('Регистрация');
-  assert.deepEqual(await program.invoke('save_refresh_token', { token: refreshToken }), { ok: true, value: 'null' });
-  await program.page.send('Page.navigate', { url: `${APP_ORIGIN}/` });
+  await program.signInWith(refreshToken);
   await waitFor('the space in the sidebar', () => program.page.evaluate(
     () => [...document.querySelectorAll('.space-block')].some((b) => b.textContent.includes('Клуб') && b.querySelector('.invite-button'))));
 });

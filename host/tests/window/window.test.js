@@ -112,12 +112,11 @@ test('the page is the embedded interface, served at the app origin', async (t) =
   const page = program.page;
   assert.equal(new URL(await page.url()).origin, APP_ORIGIN);
   const served = await page.evaluate(async () => {
-    // The module's bytes stay in the page but for their first few: the whole of it, as a list of
-    // numbers, is more than the DevTools connection carries in one answer.
-    const answer = async (p, keep = Infinity) => {
+    // `head`: only the first bytes come back; a megabytes-long answer would not fit through DevTools.
+    const answer = async (p, head) => {
       const r = await fetch(p);
       return { status: r.status, type: r.headers.get('content-type'), allow: r.headers.get('access-control-allow-origin'),
-        csp: r.headers.get('content-security-policy'), bytes: Array.from(new Uint8Array(await r.arrayBuffer()).slice(0, keep)) };
+        csp: r.headers.get('content-security-policy'), bytes: Array.from(new Uint8Array(await r.arrayBuffer()).subarray(0, head)) };
     };
     return { index: await answer('/index.html'), root: await answer('/'), wasm: await answer('/assets/tovik.wasm', 4),
       unknown: await answer('/no/such/file.js?x=1#y') };
@@ -138,7 +137,7 @@ test('the page is the embedded interface, served at the app origin', async (t) =
   assert.equal(served.index.allow, APP_ORIGIN);
   assert.equal(served.index.csp, null);
   assert.equal(served.wasm.type, 'application/wasm');
-  assert.deepEqual(Buffer.from(served.wasm.bytes), Buffer.from('\0asm', 'latin1'));
+  assert.deepEqual(Buffer.from(served.wasm.bytes.slice(0, 4)), Buffer.from('\0asm', 'latin1'));
 
   // The interface's first screen is "Входим..." while it checks for a stored session; it may be
   // gone by the time the test looks, so watch the document from its creation across a new load.

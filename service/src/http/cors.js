@@ -13,8 +13,8 @@ function createCors(allowedOrigins) {
     if (!origin || !allowed.has(origin)) return { Vary: 'Origin' };
     return {
       'Access-Control-Allow-Origin': origin,
-      'Access-Control-Allow-Methods': 'GET, POST, PATCH, DELETE, OPTIONS',
-      'Access-Control-Allow-Headers': 'Authorization, Content-Type',
+      'Access-Control-Allow-Methods': 'GET, POST, PUT, PATCH, DELETE, OPTIONS',
+      'Access-Control-Allow-Headers': 'Authorization, Content-Type, X-File-Name',
       'Access-Control-Max-Age': '600',
       Vary: 'Origin',
     };

@@ -1,13 +1,13 @@
 'use strict';
 const { ApiError } = require('../errors');
-const { sendJson, sendError, Reply } = require('./respond');
+const { sendJson, sendError, sendFile, Reply, FileReply } = require('./respond');
 const { readJsonBody } = require('./body');
 const { createRouter } = require('./router');
 const { createCors } = require('./cors');
 const { serveUpdate } = require('./updates');
 const { createClientAddress } = require('./clientAddress');
 
-const API_ROUTES = ['auth', 'users', 'friends', 'spaces', 'channels', 'read', 'voice']
+const API_ROUTES = ['auth', 'users', 'friends', 'spaces', 'channels', 'messages', 'read', 'voice', 'attachments']
   .map((name) => require(`./routes/${name}`));
 
 function bearerToken(req) {
@@ -37,11 +37,12 @@ function createHttpHandler(ctx) {
   async function dispatch(router, req, res, pathname, url, headers) {
     const { route, params } = router.match(req.method, pathname);
     const user = route.auth ? await authenticate(req) : null;
-    const body = req.method === 'GET' || req.method === 'HEAD' ? {} : await readJsonBody(req);
+    const body = route.raw || req.method === 'GET' || req.method === 'HEAD' ? {} : await readJsonBody(req);
     const result = await route.handler({
-      body, params, user, query: url.searchParams, address: clientAddress(req),
+      body, params, user, query: url.searchParams, address: clientAddress(req), req, bearer: bearerToken(req),
     });
-    if (result instanceof Reply) sendJson(res, result.status, result.body, headers);
+    if (result instanceof FileReply) await sendFile(res, result, headers);
+    else if (result instanceof Reply) sendJson(res, result.status, result.body, headers);
     else sendJson(res, 200, result, headers);
   }
 

@@ -6,7 +6,8 @@ function createRouter() {
   const routes = [];
 
   function add(method, pattern, handler, options = {}) {
-    routes.push({ method, segments: pattern.split('/').filter(Boolean), handler, auth: options.auth !== false });
+    // `raw`: the handler reads the request body itself (an upload), instead of a JSON object.
+    routes.push({ method, segments: pattern.split('/').filter(Boolean), handler, auth: options.auth !== false, raw: Boolean(options.raw) });
   }
 
   function match(method, pathname) {

@@ -2,25 +2,35 @@
 const { ApiError } = require('../errors');
 const { channelRoom, userRoom } = require('./rooms');
 const { STICKER_IDS } = require('./stickers');
+const { MAX_PER_MESSAGE } = require('../store/attachments');
+const { messageText } = require('../messageRules');
 
-const MAX_CONTENT = 4000;
 const MAX_CLIENT_TEMP_ID = 100;
+const MAX_ID = 100;
 
 // Checks a "message:send" payload; the fields to store, or an ApiError naming the problem.
 function parseSend(payload) {
   if (!payload || typeof payload !== 'object') throw new ApiError(400, 'INVALID_PAYLOAD');
-  const { channelId, content = '', stickerId = null, clientTempId = null } = payload;
+  const { channelId, content = '', stickerId = null, clientTempId = null, replyToId = null, attachmentIds = [] } = payload;
   if (typeof channelId !== 'string') throw new ApiError(400, 'INVALID_PAYLOAD');
   if (typeof content !== 'string') throw new ApiError(400, 'INVALID_PAYLOAD');
-  const text = content.trim();
-  if (text.length > MAX_CONTENT) throw new ApiError(400, 'CONTENT_TOO_LONG');
   if (stickerId !== null && !STICKER_IDS.has(stickerId)) throw new ApiError(400, 'INVALID_STICKER');
-  if (stickerId === null && text === '') throw new ApiError(400, 'EMPTY_MESSAGE');
+  if (!Array.isArray(attachmentIds) || attachmentIds.length > MAX_PER_MESSAGE
+      || attachmentIds.some((id) => typeof id !== 'string') || new Set(attachmentIds).size !== attachmentIds.length) {
+    throw new ApiError(400, 'INVALID_ATTACHMENT');
+  }
+  if (stickerId !== null && attachmentIds.length) throw new ApiError(400, 'INVALID_PAYLOAD');
+  // A sticker stands in for the text, and so may files.
+  const text = messageText(content, { allowEmpty: stickerId !== null || attachmentIds.length > 0 });
   if (clientTempId !== null && (typeof clientTempId !== 'string' || !clientTempId
       || clientTempId.length > MAX_CLIENT_TEMP_ID)) {
     throw new ApiError(400, 'INVALID_PAYLOAD');
   }
-  return { channelId, content: text, stickerId, clientTempId };
+  // The message answered, of the same channel (the store checks that).
+  if (replyToId !== null && (typeof replyToId !== 'string' || !replyToId || replyToId.length > MAX_ID)) {
+    throw new ApiError(400, 'INVALID_REPLY');
+  }
+  return { channelId, content: text, stickerId, clientTempId, replyToId, attachmentIds };
 }
 
 // Channel rooms, sending and typing for one connected socket, registered through its ordered `on`.
@@ -61,7 +71,14 @@ function registerMessaging(socket, { hub, store, controls }, on) {
     const plan = controls?.takeAckPlan(user.id);
     if (plan?.mode === 'error') return ack({ error: plan.error });
     // Stored and committed before anyone hears of it.
-    const { message, created } = await store.messages.add({ ...fields, authorId: user.id });
+    let stored;
+    try {
+      stored = await store.messages.add({ ...fields, authorId: user.id });
+    } catch (err) {
+      if (!(err instanceof ApiError)) throw err;
+      return ack({ error: err.code });
+    }
+    const { message, created } = stored;
     if (!plan) ack({ message });
     else if (plan.mode === 'delay') setTimeout(() => ack({ message }), plan.delayMs);
     if (!created) return;

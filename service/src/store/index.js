@@ -10,9 +10,10 @@ const { createInviteStore } = require('./invites');
 const { createMessageStore } = require('./messages');
 const { createReadStateStore } = require('./readState');
 const { createSecretStore } = require('./secrets');
+const { createAttachmentStore } = require('./attachments');
 
 const TABLES_IN_DELETE_ORDER = [
-  'read_positions', 'messages', 'invites', 'channels', 'space_members', 'spaces',
+  'read_positions', 'message_reactions', 'attachments', 'messages', 'invites', 'channels', 'space_members', 'spaces',
   'friend_requests', 'friendships', 'refresh_tokens', 'users',
 ];
 
@@ -34,13 +35,15 @@ async function openStore(config) {
     throw err;
   }
   const spaces = createSpaceStore(db);
+  const attachments = createAttachmentStore(db);
   return {
     users: createUserStore(db),
     refreshTokens: createRefreshTokenStore(db, { ttlSeconds: config.refreshTtlSeconds }),
     spaces,
     friends: createFriendStore(db, spaces),
     invites: createInviteStore(db, spaces),
-    messages: createMessageStore(db),
+    messages: createMessageStore(db, attachments),
+    attachments,
     readState: createReadStateStore(db),
     secrets: createSecretStore(db),
     // Every account and what hangs on it; the schema and the service's secrets stay.

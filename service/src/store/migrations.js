@@ -121,6 +121,48 @@ CREATE TABLE IF NOT EXISTS read_positions (
 );
 `,
   },
+  {
+    id: 4,
+    name: 'replies and reactions',
+    // A reply names the message it answers; when that one is deleted the reply stays and names
+    // none. Reactions go with their message.
+    sql: (t) => `
+ALTER TABLE messages ADD COLUMN reply_to_id TEXT REFERENCES messages(id) ON DELETE SET NULL;
+CREATE INDEX IF NOT EXISTS messages_reply_to ON messages(reply_to_id);
+CREATE TABLE IF NOT EXISTS message_reactions (
+  seq ${t.serial},
+  message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  emoji TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  UNIQUE (message_id, user_id, emoji)
+);
+`,
+  },
+  {
+    id: 5,
+    name: 'attachments',
+    // An uploaded file, first on its own (message_id null) and then on the one message it was
+    // sent with, in `position` order. The bytes live in the attachments folder under the id.
+    sql: (t) => `
+CREATE TABLE IF NOT EXISTS attachments (
+  seq ${t.serial},
+  id TEXT NOT NULL UNIQUE,
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  uploader_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  message_id TEXT REFERENCES messages(id) ON DELETE CASCADE,
+  position INTEGER,
+  name TEXT NOT NULL,
+  type TEXT NOT NULL,
+  size ${t.bigint} NOT NULL,
+  width INTEGER,
+  height INTEGER,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS attachments_message ON attachments(message_id, position);
+CREATE INDEX IF NOT EXISTS attachments_uploader ON attachments(uploader_id, channel_id);
+`,
+  },
 ];
 
 module.exports = { MIGRATIONS };

@@ -120,7 +120,7 @@ function createSpaceStore(db) {
   // The channel, provided the user belongs to its space.
   async function requireChannelAccess(channelId, userId) {
     const row = typeof channelId === 'string'
-      ? await db.get(`SELECT c.*, s.is_dm, ${membership('c.space_id')}
+      ? await db.get(`SELECT c.*, s.is_dm, s.owner_id, ${membership('c.space_id')}
           FROM channels c JOIN spaces s ON s.id = c.space_id WHERE c.id = ?`, [userId, channelId])
       : undefined;
     if (!row) throw new ApiError(404, 'CHANNEL_NOT_FOUND');

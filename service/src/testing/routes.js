@@ -4,7 +4,7 @@ const clock = require('../clock');
 
 // Control endpoints for end-to-end tests; mounted only in test mode.
 function register(router, ctx) {
-  const { store, hub, controls, limiter, accessTokens, settings, config } = ctx;
+  const { store, hub, controls, limiter, accessTokens, settings, config, files } = ctx;
 
   async function targetUser(body) {
     const user = typeof body.userId === 'string' ? await store.users.get(body.userId)
@@ -27,6 +27,7 @@ function register(router, ctx) {
   router.add('POST', '/reset', async () => {
     await hub.reset();
     await store.wipe();
+    await files.clear();
     await limiter.reset();
     controls.clear();
     clock.resetClock();

@@ -26,17 +26,26 @@ TEST(Records, ReadAndWriteMessages)
                 + R"(,"content":"привет","stickerId":null,"createdAt":"2026-01-01T10:00:00.000Z","editedAt":null,"reactions":[]})",
             true,
             R"({)" + authorOut
-                + R"(,"authorId":"u1","channelId":"c1","content":"привет","createdAt":"2026-01-01T10:00:00.000Z","editedAt":null,"id":"m1","stickerId":null})" },
+                + R"(,"authorId":"u1","channelId":"c1","content":"привет","createdAt":"2026-01-01T10:00:00.000Z","editedAt":null,"id":"m1","reactions":[],"replyTo":null,"stickerId":null})" },
         { "absent nullables read as none and are written as null",
             R"({"id":"m1","channelId":"c1","authorId":"u1",)" + author + R"(,"content":"","createdAt":"t"})", true,
             R"({)" + authorOut
-                + R"(,"authorId":"u1","channelId":"c1","content":"","createdAt":"t","editedAt":null,"id":"m1","stickerId":null})" },
+                + R"(,"authorId":"u1","channelId":"c1","content":"","createdAt":"t","editedAt":null,"id":"m1","reactions":[],"replyTo":null,"stickerId":null})" },
         { "program-only members written only when set",
             R"({"id":"temp:x","channelId":"c1","authorId":"u1",)" + author
                 + R"(,"content":"","stickerId":"cat","createdAt":"t","editedAt":"t2","clientTempId":"x","state":"FAILED"})",
             true,
             R"({)" + authorOut
-                + R"(,"authorId":"u1","channelId":"c1","clientTempId":"x","content":"","createdAt":"t","editedAt":"t2","id":"temp:x","state":"FAILED","stickerId":"cat"})" },
+                + R"(,"authorId":"u1","channelId":"c1","clientTempId":"x","content":"","createdAt":"t","editedAt":"t2","id":"temp:x","reactions":[],"replyTo":null,"state":"FAILED","stickerId":"cat"})" },
+        { "a reply with its reactions",
+            R"({"id":"m2","channelId":"c1","authorId":"u1",)" + author
+                + R"(,"content":"да","createdAt":"t","replyTo":{"id":"m1","authorId":"u1",)" + author
+                + R"(,"content":"вопрос","stickerId":null},"reactions":[{"emoji":"👍","count":2,"userIds":["u1","u2"]}]})",
+            true,
+            R"({)" + authorOut + R"(,"authorId":"u1","channelId":"c1","content":"да","createdAt":"t","editedAt":null,"id":"m2","reactions":[{"count":2,"emoji":"👍","userIds":["u1","u2"]}],"replyTo":{)"
+                + authorOut + R"(,"authorId":"u1","content":"вопрос","id":"m1","stickerId":null},"stickerId":null})" },
+        { "a quote without its author", R"({"id":"m1","channelId":"c1","authorId":"u1",)" + author + R"(,"content":"","createdAt":"t","replyTo":{"id":"m0","authorId":"u1","content":""}})", false },
+        { "a reaction's users not text", R"({"id":"m1","channelId":"c1","authorId":"u1",)" + author + R"(,"content":"","createdAt":"t","reactions":[{"emoji":"👍","userIds":[1]}]})", false },
         { "missing required member", R"({"id":"m1","channelId":"c1","authorId":"u1",)" + author + R"(,"createdAt":"t"})", false },
         { "wrong type", R"({"id":7,"channelId":"c1","authorId":"u1",)" + author + R"(,"content":"","createdAt":"t"})", false },
         { "nullable of wrong type", R"({"id":"m1","channelId":"c1","authorId":"u1",)" + author + R"(,"content":"","createdAt":"t","stickerId":5})", false },

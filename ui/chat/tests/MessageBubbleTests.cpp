@@ -103,7 +103,7 @@ TEST_F(MessageBubbleTest, OwnTextGoesRightAndOthersLeftAfterTheirBadge)
     EXPECT_TRUE(MemoryDocument::hasClass(row, "is-own"));
     EXPECT_EQ(childClasses(row), std::vector<std::string> { "message-body" });
     EXPECT_TRUE(MemoryDocument::hasClass(page.document.getByClass("message-body"), "is-text"));
-    EXPECT_EQ(MemoryDocument::textOf(page.document.getByClass("message-time")), "изм. 09:05");
+    EXPECT_EQ(MemoryDocument::textOf(page.document.getByClass("message-time")), "(изменено) 09:05");
 
     // Nobody signed in: nothing is own.
     draw(own, {}, "");

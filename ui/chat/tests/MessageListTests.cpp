@@ -34,8 +34,10 @@ protected:
     // Where a row stands on the screen: its distance from the list's visible top.
     double onScreen(const std::string& text) const
     {
-        Node row = MemoryDocument::parentOf(MemoryDocument::parentOf(MemoryDocument::parentOf(MemoryDocument::parentOf(doc.getByText(text)))));
-        EXPECT_TRUE(MemoryDocument::hasClass(row, "message-row"));
+        Node row = doc.getByText(text);
+        while (row && !MemoryDocument::hasClass(row, "message-row"))
+            row = MemoryDocument::parentOf(row);
+        EXPECT_TRUE(row);
         return dom::memoryNode(row).offsetWithin(dom::memoryNode(list())) - list().scrollTop();
     }
     bool atEnd() const { return list().scrollTop() == list().scrollHeight() - list().clientHeight(); }

@@ -3,7 +3,7 @@
 namespace tovik {
 
 FakePlatform::FakePlatform()
-    : m_platform { http, webSockets, timers, storage, hostBridge, random, network, mediaRooms, audioOutput, clipboard }
+    : m_platform { http, webSockets, timers, storage, hostBridge, random, network, mediaRooms, audioOutput, clipboard, files }
 {
     installPlatform(&m_platform);
 }

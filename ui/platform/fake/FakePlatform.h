@@ -27,6 +27,7 @@ public:
     FakeMediaRooms mediaRooms;
     FakeAudioOutput audioOutput;
     FakeClipboard clipboard;
+    FakeLocalFiles files;
 
 private:
     Platform m_platform;

@@ -3,6 +3,7 @@
 #include "platform/Clipboard.h"
 #include "platform/HostBridge.h"
 #include "platform/HostChannel.h"
+#include "platform/LocalFiles.h"
 #include "platform/Network.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
@@ -87,6 +88,23 @@ public:
 private:
     ListenerId m_next { 1 };
     std::map<ListenerId, std::function<void()>> m_listeners;
+};
+
+// Held files as test fixtures: previews are "blob:" + id, releases and downloads are recorded.
+class FakeLocalFiles final : public LocalFiles {
+public:
+    std::string previewAddress(std::uint32_t id) override { return "blob:file-" + std::to_string(id); }
+    void release(std::uint32_t id) override { released.push_back(id); }
+    void download(const std::string& address, const std::string& name) override { downloads.push_back({ address, name }); }
+
+    // A file as the page would hand it over in a "change", "paste" or "drop" event.
+    LocalFile hold(std::string name, std::string type, std::int64_t size) { return LocalFile { m_next++, std::move(name), std::move(type), size }; }
+
+    std::vector<std::uint32_t> released;
+    std::vector<std::pair<std::string, std::string>> downloads;
+
+private:
+    std::uint32_t m_next { 1 };
 };
 
 }

@@ -1,6 +1,10 @@
 #include "platform/web/WebHttp.h"
 
+#include "platform/web/JsCallback.h"
 #include "platform/web/JsPromise.h"
+#include "platform/web/WebLocalFiles.h"
+
+#include <memory>
 
 #include <emscripten/val.h>
 
@@ -24,10 +28,43 @@ std::string copyBytes(const val& buffer)
     return out;
 }
 
+// A held file as the body: XMLHttpRequest, as fetch tells nothing of an upload's progress.
+Future<Outcome> upload(HttpRequest request)
+{
+    Promise<Outcome> reply;
+    val xhr = val::global("XMLHttpRequest").new_();
+    xhr.call<void>("open", request.method, request.url);
+    xhr.set("responseType", std::string("arraybuffer"));
+    for (const auto& [name, value] : request.headers)
+        xhr.call<void>("setRequestHeader", name, value);
+    auto progress = std::make_shared<std::unique_ptr<JsCallback>>();
+    if (request.onUploadProgress) {
+        *progress = std::make_unique<JsCallback>([report = request.onUploadProgress](val event) {
+            report(static_cast<std::int64_t>(event["loaded"].as<double>()));
+        });
+        xhr["upload"].call<void>("addEventListener", std::string("progress"), (*progress)->function());
+    }
+    // "loadend" comes once, after the answer or the failure.
+    xhr.call<void>("addEventListener", std::string("loadend"), JsCallback::once([reply, xhr, progress](val) {
+        progress->reset();
+        const int status = xhr["status"].as<int>();
+        if (status == 0) {
+            reply.resolve(TransportError { "the upload did not reach the service" });
+            return;
+        }
+        val body = xhr["response"];
+        reply.resolve(HttpAnswer { status, body.isNull() || body.isUndefined() ? std::string() : copyBytes(body) });
+    }));
+    xhr.call<void>("send", heldFile(*request.fileBody));
+    return reply.future();
+}
+
 }
 
 Future<Outcome> WebHttp::exchange(HttpRequest request)
 {
+    if (request.fileBody)
+        return upload(std::move(request));
     Promise<Outcome> reply;
     val headers = val::array();
     for (const auto& [name, value] : request.headers) {

@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/web/WebAudioOutput.h"
 #include "platform/web/WebClipboard.h"
+#include "platform/web/WebLocalFiles.h"
 #include "platform/web/WebHostBridge.h"
 #include "platform/web/WebHttp.h"
 #include "platform/web/WebMediaRoom.h"
@@ -27,7 +28,8 @@ void installWebPlatform()
     static web::WebMediaRooms mediaRooms;
     static web::WebAudioOutput audioOutput;
     static web::WebClipboard clipboard;
-    static Platform services { http, webSockets, timers, storage, hostBridge, random, network, mediaRooms, audioOutput, clipboard };
+    static web::WebLocalFiles files;
+    static Platform services { http, webSockets, timers, storage, hostBridge, random, network, mediaRooms, audioOutput, clipboard, files };
     installPlatform(&services);
 }
 

@@ -9,9 +9,12 @@ using nlohmann::json;
 
 TEST(RealtimeEvents, OptionalMembersAreLeftOutNotNulled)
 {
-    SendMessageRequest text { "c1", "привет", "0d6f3c1e-4b7a-4c55-9a8e-1f2b3c4d5e6f", std::nullopt };
+    SendMessageRequest text { "c1", "привет", "0d6f3c1e-4b7a-4c55-9a8e-1f2b3c4d5e6f", std::nullopt, std::nullopt, {} };
     EXPECT_EQ(json(text), json::parse(R"({"channelId":"c1","content":"привет","clientTempId":"0d6f3c1e-4b7a-4c55-9a8e-1f2b3c4d5e6f"})"));
-    SendMessageRequest sticker { "c1", "", "u", "cat" };
+    SendMessageRequest sticker { "c1", "", "u", "cat", std::nullopt, {} };
+    SendMessageRequest files { "c1", "", "u", std::nullopt, std::nullopt, { "a1", "a2" } };
+    EXPECT_EQ(json(files)["attachmentIds"], json::array({ "a1", "a2" }));
+    EXPECT_EQ(json(files).get<SendMessageRequest>(), files);
     EXPECT_EQ(json(sticker)["stickerId"], "cat");
     EXPECT_EQ(json(sticker).get<SendMessageRequest>(), sticker);
     EXPECT_EQ(json(ChannelRef { "c9" }).dump(), R"({"channelId":"c9"})");

@@ -17,10 +17,13 @@ function register(router, { store }) {
     // `after`: the messages that followed that one, oldest first, for a client catching up page
     // by page after its link was away. A message the channel does not hold (never, or no longer)
     // is 404, so the client knows to read the latest ones afresh instead.
-    if (query.has('after')) {
-      const afterId = query.get('after');
-      if (!afterId) throw new ApiError(400, 'VALIDATION_FAILED', { field: 'after' });
-      const page = await store.messages.after(channel.id, afterId, limit);
+    // `before`: the messages that came before that one, oldest first, for a reader going further
+    // back than the latest ones (to the message a reply answers, say); not found as for `after`.
+    for (const direction of ['after', 'before']) {
+      if (!query.has(direction)) continue;
+      const anchorId = query.get(direction);
+      if (!anchorId) throw new ApiError(400, 'VALIDATION_FAILED', { field: direction });
+      const page = await store.messages[direction](channel.id, anchorId, limit);
       if (!page) throw new ApiError(404, 'MESSAGE_NOT_FOUND');
       return page;
     }

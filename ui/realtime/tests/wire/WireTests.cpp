@@ -109,7 +109,7 @@ protected:
     PosixLoop loop;
     PosixWebSocketFactory sockets { loop };
     FakePlatform fake;
-    Platform m_platform { fake.http, sockets, loop, fake.storage, fake.hostBridge, fake.random, fake.network, fake.mediaRooms, fake.audioOutput, fake.clipboard };
+    Platform m_platform { fake.http, sockets, loop, fake.storage, fake.hostBridge, fake.random, fake.network, fake.mediaRooms, fake.audioOutput, fake.clipboard, fake.files };
     std::vector<json> welcomes;
     std::unique_ptr<RealtimeLink> link;
 };

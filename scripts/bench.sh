@@ -11,4 +11,5 @@ if [ -x bench/run-realtime.sh ]; then
 fi
 bench/run-conversation.sh
 bench/run-load.sh
+bench/run-search.sh
 NODE_PATH=/usr/share/nodejs node bench/conversation/soak.js

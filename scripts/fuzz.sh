@@ -22,7 +22,7 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
 fi
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(bridge_arguments credential_blob request_head realtime_frames api_answers
+  targets=(bridge_arguments credential_blob request_head realtime_frames api_answers search_answers
     update_manifest semantic_version minisign_files zip_entry_names)
 fi
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"

@@ -143,23 +143,55 @@ ChannelStore::ChannelStore(Outbox& outbox)
 
 Future<Done> ChannelStore::openChannel(std::string id)
 {
-    RealtimeLink* link = currentRealtimeLink();
-    std::optional<std::string> previous = channelId.peek();
-    if (link && previous && *previous != id)
-        link->emit(events::channelLeave, ChannelRef { *previous });
+    return readWindow(std::move(id), "", std::nullopt);
+}
 
+Future<Done> ChannelStore::openChannelAt(std::string id, std::string messageId)
+{
+    std::string query = "?around=" + pathSegment(messageId) + "&limit=" + std::to_string(historyPageSize);
+    return readWindow(std::move(id), std::move(query), std::move(messageId));
+}
+
+Future<Done> ChannelStore::jumpToLatest()
+{
+    if (!channelId.peek())
+        return Future<Done>::ready(Done {});
+    return readWindow(std::nullopt, "", std::nullopt);
+}
+
+Future<Done> ChannelStore::readWindow(std::optional<std::string> opened, std::string query, std::optional<std::string> around)
+{
+    if (opened) {
+        RealtimeLink* link = currentRealtimeLink();
+        std::optional<std::string> previous = channelId.peek();
+        if (link && previous && *previous != *opened)
+            link->emit(events::channelLeave, ChannelRef { *previous });
+    }
+    const std::string id = opened ? *opened : *channelId.peek();
     std::uint64_t opening = ++m_opening;
+    m_arrivedMeanwhile.clear();
+    m_foundExpiry.stop();
     batch([&] {
-        channelId.set(id);
+        if (opened) {
+            channelId.set(id);
+            typingUsers.set({});
+            replyingTo.set(std::nullopt);
+        }
         loading.set(true);
         messages.set({});
-        typingUsers.set({});
-        replyingTo.set(std::nullopt);
+        olderExists.set(false);
+        // A page of the past lists nothing live until it is known to reach the end.
+        newerExists.set(around.has_value());
+        loadingOlder.set(false);
+        loadingNewer.set(false);
+        found.set(std::nullopt);
     });
-    if (link)
-        link->emit(events::channelJoin, ChannelRef { id });
+    if (opened) {
+        if (RealtimeLink* link = currentRealtimeLink())
+            link->emit(events::channelJoin, ChannelRef { id });
+    }
 
-    std::string path = "/channels/" + pathSegment(id) + "/messages";
+    std::string path = "/channels/" + pathSegment(id) + "/messages" + query;
     ApiResult<std::string> answer = co_await apiGetText(std::move(path));
     if (opening != m_opening)
         co_return Done {};
@@ -169,17 +201,157 @@ Future<Done> ChannelStore::openChannel(std::string id)
         if (auto read = readMessageList(answer.value()))
             history = std::move(*read);
     }
+    std::optional<std::size_t> at;
+    if (around) {
+        auto anchor = std::find_if(history.begin(), history.end(), [&](const Message& m) { return m.id == *around; });
+        if (anchor != history.end())
+            at = static_cast<std::size_t>(anchor - history.begin());
+    }
+    if (around && !at) {
+        // The message is gone (or the read failed): the channel opens at its end.
+        co_await readWindow(std::nullopt, "", std::nullopt);
+        co_return Done {};
+    }
     settleOwn(history);
-    std::vector<ChatMessage> merged = mergeHistory(std::move(history), messages.peek());
+    // The service's page around a message: aroundBefore before it, the rest after; a side with
+    // fewer starts or ends the channel.
+    constexpr std::size_t aroundBefore = (historyPageSize - 1) / 2;
+    const bool older = at ? *at >= aroundBefore : history.size() >= historyPageSize;
+    const bool reachesEnd = !at || history.size() - 1 - *at < historyPageSize - 1 - aroundBefore;
+    std::vector<ChatMessage> list = reachesEnd ? joinLive(std::move(history)) : std::move(history);
+    batch([&] {
+        olderExists.set(older);
+        newerExists.set(!reachesEnd);
+        setHeldTail(std::move(list));
+        loading.set(false);
+        if (at) {
+            found.set(around);
+            m_foundExpiry.start(foundHighlightMs, [this] { found.set(std::nullopt); });
+        }
+    });
+    co_return Done {};
+}
+
+void ChannelStore::setHeldTail(std::vector<ChatMessage> list)
+{
+    const std::size_t whole = list.size();
+    std::vector<ChatMessage> held = heldTail(std::move(list));
+    batch([&] {
+        // What went from the top is still on the service, to be read back.
+        if (held.size() < whole)
+            olderExists.set(true);
+        messages.set(std::move(held));
+    });
+}
+
+std::vector<ChatMessage> ChannelStore::joinLive(std::vector<Message> page)
+{
+    // What was listed while the read was under way (sent or received) and what arrived while the
+    // list did not reach the end, unless the page holds it.
+    std::vector<Message> meanwhile = messages.peek();
+    meanwhile.insert(meanwhile.end(), std::make_move_iterator(m_arrivedMeanwhile.begin()),
+        std::make_move_iterator(m_arrivedMeanwhile.end()));
+    m_arrivedMeanwhile.clear();
+    std::vector<ChatMessage> merged = mergeHistory(std::move(page), meanwhile);
     // What still waits in the outbox for this channel follows, in the order typed.
-    for (ChatMessage& entry : m_outbox.entriesOf(id)) {
+    for (ChatMessage& entry : m_outbox.entriesOf(*channelId.peek())) {
         bool listed = std::any_of(merged.begin(), merged.end(), [&](const ChatMessage& m) { return sameMessage(m, entry); });
         if (!listed)
             merged.push_back(std::move(entry));
     }
+    return merged;
+}
+
+Future<PageRead> ChannelStore::readPageFrom(std::string channel, const char* direction, std::string anchorId)
+{
+    const std::uint64_t opening = m_opening;
+    std::string path = "/channels/" + pathSegment(channel) + "/messages?" + direction + "=" + pathSegment(anchorId) + "&limit="
+        + std::to_string(historyPageSize);
+    ApiResult<std::string> answer = co_await apiGetText(std::move(path));
+    PageRead read;
+    read.current = opening == m_opening;
+    if (answer.ok()) {
+        read.page = readMessageList(answer.value());
+    } else {
+        const ApiError* error = apiErrorOf(answer.error());
+        read.gone = error && error->status == 404;
+    }
+    if (read.current && read.page) {
+        settleOwn(*read.page);
+        for (Message& m : *read.page)
+            m.state.reset();
+    }
+    co_return read;
+}
+
+Future<Done> ChannelStore::loadOlder()
+{
+    const std::optional<std::string>& open = channelId.peek();
+    const std::vector<ChatMessage>& listed = messages.peek();
+    auto first = std::find_if(listed.begin(), listed.end(), [](const ChatMessage& m) { return !m.state && !isTemporary(m); });
+    if (!open || loading.peek() || !olderExists.peek() || loadingOlder.peek() || first == listed.end())
+        co_return Done {};
+    loadingOlder.set(true);
+    PageRead read = co_await readPageFrom(*open, "before", first->id);
+    if (!read.current)
+        co_return Done {};
+    if (!read.page) {
+        batch([&] {
+            loadingOlder.set(false);
+            // The message read back from is gone: there is no telling what came before it.
+            if (read.gone)
+                olderExists.set(false);
+        });
+        co_return Done {};
+    }
+    const bool more = read.page->size() >= historyPageSize;
+    std::vector<ChatMessage> list = std::move(*read.page);
+    const std::vector<ChatMessage>& now = messages.peek();
+    list.insert(list.end(), now.begin(), now.end());
+    // The newest go when the list is full: it no longer reaches the end.
+    const bool trimmed = list.size() > heldMessageLimit;
+    if (trimmed)
+        list.resize(heldMessageLimit);
     batch([&] {
-        messages.set(heldTail(std::move(merged)));
-        loading.set(false);
+        messages.set(std::move(list));
+        olderExists.set(more);
+        if (trimmed)
+            newerExists.set(true);
+        loadingOlder.set(false);
+        pagesJoined.set(pagesJoined.peek() + 1);
+    });
+    co_return Done {};
+}
+
+Future<Done> ChannelStore::loadNewer()
+{
+    const std::optional<std::string>& open = channelId.peek();
+    const std::vector<ChatMessage>& listed = messages.peek();
+    auto last = std::find_if(listed.rbegin(), listed.rend(), [](const ChatMessage& m) { return !m.state && !isTemporary(m); });
+    if (!open || loading.peek() || !newerExists.peek() || loadingNewer.peek() || last == listed.rend())
+        co_return Done {};
+    loadingNewer.set(true);
+    PageRead read = co_await readPageFrom(*open, "after", last->id);
+    if (!read.current)
+        co_return Done {};
+    if (!read.page) {
+        loadingNewer.set(false);
+        // The message read on from is gone: the latest messages afresh.
+        if (read.gone)
+            co_await jumpToLatest();
+        co_return Done {};
+    }
+    std::optional<std::vector<Message>>& page = read.page;
+    const bool reachesEnd = page->size() < historyPageSize;
+    std::vector<ChatMessage> list = messages.peek();
+    list.insert(list.end(), std::make_move_iterator(page->begin()), std::make_move_iterator(page->end()));
+    if (reachesEnd)
+        list = joinLive(std::move(list));
+    batch([&] {
+        newerExists.set(!reachesEnd);
+        setHeldTail(std::move(list));
+        loadingNewer.set(false);
+        pagesJoined.set(pagesJoined.peek() + 1);
     });
     co_return Done {};
 }
@@ -190,6 +362,9 @@ void ChannelStore::send(std::string text, PublicUser author, std::optional<std::
     const std::optional<std::string>& open = channelId.peek();
     if (!open || (content.empty() && !stickerId && attachments.empty()))
         return;
+    // Said from a window of the past: the conversation goes back to its end, where this is listed.
+    if (newerExists.peek())
+        jumpToLatest();
 
     std::string clientTempId = platform().random.uuidV4();
     ChatMessage entry;
@@ -209,7 +384,7 @@ void ChannelStore::send(std::string text, PublicUser author, std::optional<std::
     std::vector<ChatMessage> next = messages.peek();
     next.push_back(entry);
     batch([&] {
-        messages.set(heldTail(std::move(next)));
+        setHeldTail(std::move(next));
         replyingTo.set(std::nullopt);
     });
     MessageState taken = m_outbox.add(std::move(entry));
@@ -267,7 +442,7 @@ void ChannelStore::deleteMessage(std::string messageId)
             return;
         auto after = follows ? std::find_if(next.begin(), next.end(), [&](const ChatMessage& m) { return m.id == *follows; }) : next.end();
         next.insert(after == next.end() ? next.begin() : std::next(after), removed);
-        messages.set(heldTail(std::move(next)));
+        setHeldTail(std::move(next));
     });
 }
 
@@ -417,8 +592,9 @@ void ChannelStore::discard(const std::string& clientTempId)
 Future<bool> ChannelStore::catchUp()
 {
     const std::optional<std::string>& open = channelId.peek();
-    // While the history loads, its answer brings everything.
-    if (!open || loading.peek())
+    // While the history loads, its answer brings everything; a window of the past reads on
+    // down page by page anyway.
+    if (!open || loading.peek() || newerExists.peek())
         co_return true;
     const std::uint64_t opening = m_opening;
     const std::uint64_t catchUp = ++m_catchUp;
@@ -426,7 +602,7 @@ Future<bool> ChannelStore::catchUp()
     auto current = [&] { return opening == m_opening && catchUp == m_catchUp; };
     auto apply = [&](const CatchUpSnapshot& snapshot, const std::vector<Message>& pages, bool complete) {
         settleOwn(pages);
-        messages.set(heldTail(mergeCaughtUp(messages.peek(), snapshot, pages, complete)));
+        setHeldTail(mergeCaughtUp(messages.peek(), snapshot, pages, complete));
     };
 
     // Read on from the confirmed message catchUpRecheckCount confirmed ones before the end (or
@@ -507,6 +683,21 @@ void ChannelStore::applyIncoming(const std::vector<Message>& incoming)
     const std::optional<std::string>& open = channelId.peek();
     if (!open)
         return;
+    if (newerExists.peek()) {
+        // Not listed until the list reaches the end; kept, in case the page that reaches it was
+        // read before these were stored.
+        for (const Message& message : incoming) {
+            if (message.channelId != *open)
+                continue;
+            auto same = [&](const Message& m) { return m.id == message.id; };
+            if (std::none_of(m_arrivedMeanwhile.begin(), m_arrivedMeanwhile.end(), same))
+                m_arrivedMeanwhile.push_back(confirmed(message));
+        }
+        if (m_arrivedMeanwhile.size() > heldMessageLimit)
+            m_arrivedMeanwhile.erase(m_arrivedMeanwhile.begin(),
+                m_arrivedMeanwhile.end() - static_cast<std::ptrdiff_t>(heldMessageLimit));
+        return;
+    }
     const std::vector<ChatMessage>& listed = messages.peek();
     // Ids already listed, and where each (author, clientTempId) pair is, with those added here.
     std::unordered_set<std::string> ids;
@@ -553,7 +744,7 @@ void ChannelStore::applyIncoming(const std::vector<Message>& incoming)
     }
     if (!changed)
         return;
-    messages.set(heldTail(std::move(next)));
+    setHeldTail(std::move(next));
     settleOwn(settledOwn);
 }
 
@@ -618,6 +809,9 @@ void ChannelStore::applyAuthor(const PublicUser& author)
 
 void ChannelStore::applyDeleted(const std::string& messageId)
 {
+    m_arrivedMeanwhile.erase(std::remove_if(m_arrivedMeanwhile.begin(), m_arrivedMeanwhile.end(),
+                                 [&](const Message& m) { return m.id == messageId; }),
+        m_arrivedMeanwhile.end());
     std::vector<ChatMessage> next = messages.peek();
     auto end = std::remove_if(next.begin(), next.end(), [&](const ChatMessage& m) { return m.id == messageId; });
     bool changed = end != next.end();
@@ -670,12 +864,19 @@ void ChannelStore::clear()
 {
     ++m_opening;
     m_typingTimers.clear();
+    m_arrivedMeanwhile.clear();
+    m_foundExpiry.stop();
     m_reactionToggles.clear();
     batch([&] {
         channelId.set(std::nullopt);
         messages.set({});
         typingUsers.set({});
         loading.set(false);
+        olderExists.set(false);
+        newerExists.set(false);
+        loadingOlder.set(false);
+        loadingNewer.set(false);
+        found.set(std::nullopt);
         replyingTo.set(std::nullopt);
     });
 }

@@ -37,6 +37,22 @@ inline constexpr std::size_t catchUpPageSize = 100;
 inline constexpr std::size_t catchUpRecheckCount = 50;
 inline constexpr std::size_t catchUpMaxPages = heldMessageLimit / catchUpPageSize;
 
+// A history answer (and a page read on from a message) holds at most this many messages: the
+// service's default page, which the first read of a channel gets. A full answer may have more
+// beyond it.
+inline constexpr std::size_t historyPageSize = 100;
+// How long a message jumped to stays marked.
+inline constexpr std::int64_t foundHighlightMs = 2000;
+
+// A page read on from a message (ChannelStore's own reads): its messages, confirmed and settled in
+// the outbox; none when the read failed, `gone` when the message read from no longer exists;
+// `current` false when the list was opened afresh (or cleared) meanwhile.
+struct PageRead {
+    std::optional<std::vector<Message>> page;
+    bool gone { false };
+    bool current { true };
+};
+
 // The one open conversation: which channel, its messages, whether its history is still loading,
 // and who is typing in it. Sent messages are listed at once and go through the outbox (Outbox.h),
 // whose state each one shows until the service confirms it: sending, waiting, or refused.
@@ -63,13 +79,40 @@ public:
     // composer is not replying. Another channel's opening or a send puts it away.
     Field<std::optional<MessageQuote>> replyingTo;
 
+    // The list is a window onto the channel's history: the service holds messages before its first
+    // one (`olderExists`), and after its last one (`newerExists`: the window was opened at a message
+    // of the past and has not been read down to the end yet). While it does not reach the end, live
+    // messages are not listed; they are read with the page that reaches it, where the list joins
+    // the live conversation again. One page at a time in each direction.
+    Field<bool> olderExists { false };
+    Field<bool> newerExists { false };
+    Field<bool> loadingOlder { false };
+    Field<bool> loadingNewer { false };
+    // Bumped in the same change as a page read on up or down joins the list: the list's reader
+    // asked for it, so nothing is scrolled to the end for it.
+    Field<std::uint64_t> pagesJoined { 0 };
+    // The message the channel was opened at, for foundHighlightMs after its page arrived.
+    Field<std::optional<std::string>> found;
+
     // Leaves the previous channel's live feed (when it differs), joins this one's and reads its
     // history; an answer that comes after another channel was opened is dropped.
     Future<Done> openChannel(std::string id);
+    // Opens the channel (as openChannel does) at one of its messages: the page around it, with that
+    // message `found`. A message the service no longer has opens the channel at its end.
+    Future<Done> openChannelAt(std::string id, std::string messageId);
+    // Reads the page before the first listed message, or after the last, onto the list; nothing
+    // while one is under way or there is none. The list keeps heldMessageLimit messages: a page
+    // read on at one end lets as many go at the other.
+    Future<Done> loadOlder();
+    Future<Done> loadNewer();
+    // Back to the channel's latest messages, and the live conversation, from a window of the past.
+    Future<Done> jumpToLatest();
+
     // Sends text (trimmed) with the uploaded `attachments`, or, with a sticker id, a sticker with
     // empty text, through the outbox: sending at once on a connected link, waiting otherwise;
     // nothing when there is neither text nor sticker nor attachment. `author` is the signed-in
-    // user. A send while replying answers that message, and the reply is put away.
+    // user. A send while replying answers that message, and the reply is put away. Sent from a
+    // window of the past, the list goes back to the latest messages, where the new one stands.
     void send(std::string text, PublicUser author, std::optional<std::string> stickerId = std::nullopt,
         std::vector<Attachment> attachments = {});
     // Sends a message the service refused again under the same clientTempId. `author` is not
@@ -136,6 +179,17 @@ private:
     // This user's messages among `stored` (the service's records) leave the outbox.
     void settleOwn(const std::vector<Message>& stored);
     void startTypingExpiry(const std::string& userId);
+    // Reads a first page of a channel (`query` after "/messages"; around the message `around` when
+    // given) in place of the list: of `opened` (leaving the previous channel's live feed, joining
+    // its one), or of the open channel.
+    Future<Done> readWindow(std::optional<std::string> opened, std::string query, std::optional<std::string> around);
+    // The list and its bounds after a page that reaches the channel's end: what arrived live
+    // meanwhile and what waits in the outbox for it follow, and the list is live again.
+    std::vector<ChatMessage> joinLive(std::vector<Message> page);
+    // The page of historyPageSize on from `anchorId` of `channel`, "before" or "after" it.
+    Future<PageRead> readPageFrom(std::string channel, const char* direction, std::string anchorId);
+    // The list, its oldest messages let go beyond the held bounds.
+    void setHeldTail(std::vector<ChatMessage> list);
 
     // Replaces listed records by id and refreshes the quotes of them; false when none is listed.
     bool replaceListed(const std::vector<Message>& updated);
@@ -150,6 +204,10 @@ private:
     std::uint64_t m_catchUp { 0 };
     // Shared by every channel: a flag raised in one channel expires in whatever channel is open.
     std::map<std::string, std::unique_ptr<Timer>> m_typingTimers;
+    // Messages of the open channel that arrived live while the list did not reach the end, in
+    // arrival order: the page that reaches the end may have been read before they were stored.
+    std::vector<Message> m_arrivedMeanwhile;
+    Timer m_foundExpiry;
 };
 
 // The process's channel store.

@@ -4,6 +4,7 @@
 #include "dom/Builder.h"
 #include "look/AvatarBadge.h"
 #include "look/CutName.h"
+#include "look/LookIcons.h"
 #include "look/PresenceLabel.h"
 
 #include <tuple>
@@ -97,7 +98,7 @@ Node callError(const CallControl& call)
 
 }
 
-dom::Node conversationHeader(ChannelStore& channels, const ConversationInputs& inputs)
+dom::Node conversationHeader(ChannelStore& channels, const ConversationInputs& inputs, std::function<void()> openSearch)
 {
     El title = el("div").cls("header-title");
     title.choose([peer = inputs.peer] { return peer ? peer() : std::nullopt; },
@@ -116,6 +117,7 @@ dom::Node conversationHeader(ChannelStore& channels, const ConversationInputs& i
         .child(title)
         .child(el("div")
                    .cls("header-actions")
+                   .child(headerButton("Поиск в беседе (Ctrl+F)", magnifierIcon(17)).cls("search-button").onClick(std::move(openSearch)))
                    .show([call = inputs.call] { return call.error && call.error().has_value(); },
                        [call = inputs.call] { return callError(call); })
                    .child(callButton(inputs.call))

@@ -5,9 +5,11 @@
 #include "chat/ArrivalAnnouncer.h"
 #include "chat/Composer.h"
 #include "chat/ConversationHeader.h"
+#include "chat/ConversationSearch.h"
 #include "chat/DeleteMessageDialog.h"
 #include "chat/MessageList.h"
 #include "dom/Builder.h"
+#include "dom/Document.h"
 #include "dom/WindowFocus.h"
 #include "look/Landmarks.h"
 
@@ -27,6 +29,8 @@ struct ViewState {
     ComposerState composer;
     ReaderPosition reader;
     MessageActionState actions;
+    // The conversation's search is open below the header.
+    Field<bool> searching { false };
 };
 
 // Who reacted, by name: the open space's member as the shell knows them, else an author listed.
@@ -98,6 +102,18 @@ Node openConversation(ChannelStore& channels, SessionStore& session, Drafts& dra
     followReading(channels, session, unread, view.reader);
     // The viewer belongs to this conversation: opening another one closes it.
     onCleanup([] { pictureViewing().close(); });
+    Field<bool>& searching = view.searching;
+    dom::onWindow("keydown", [&searching](dom::Event& event) {
+        if (!isConversationSearchKey(event))
+            return;
+        // The program's search, not the page's.
+        event.preventDefault();
+        if (searching.peek()) {
+            if (Node field = dom::document().elementById(conversationSearchFieldId))
+                field.focus();
+        }
+        searching.set(true);
+    });
     // What was under way in the conversation left goes with it.
     effect([&channels, &view] {
         channels.channelId.get();
@@ -108,6 +124,7 @@ Node openConversation(ChannelStore& channels, SessionStore& session, Drafts& dra
                 view.actions.menu.set(std::nullopt);
                 view.actions.picker.set(std::nullopt);
                 view.actions.current.set(std::nullopt);
+                view.searching.set(false);
             });
         });
     });
@@ -127,7 +144,8 @@ Node openConversation(ChannelStore& channels, SessionStore& session, Drafts& dra
             if (const std::optional<std::string>& open = channels.channelId.peek())
                 uploadTray().add(*open, event.files);
         })
-        .child(conversationHeader(channels, inputs))
+        .child(conversationHeader(channels, inputs, [&searching] { searching.set(true); }))
+        .show([&searching] { return searching.get(); }, [&channels, &searching] { return conversationSearch(channels, [&searching] { searching.set(false); }); })
         .child(stripAnchor(inputs))
         .child(list)
         .child(composer(channels, session, drafts, view.composer, &view.actions))

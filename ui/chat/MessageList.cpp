@@ -32,13 +32,14 @@ public:
     // `followingEnd` reads the list's scroll position, asked only once the window is long enough
     // to shorten, so an ordinary arrival costs no layout read.
     // `keep`: a row that a history just arrived must draw (where its new messages start).
+    // `live`: the list reaches the channel's end (a window of the past is read on down whole).
     template<class FollowingEnd>
     std::vector<ChatMessage> rows(const std::vector<ChatMessage>& all, bool loading, std::optional<std::size_t> keep,
-        FollowingEnd followingEnd)
+        bool live, FollowingEnd followingEnd)
     {
         m_moves.get();
         std::size_t start = locate(all, loading, keep);
-        if (all.size() - start > followedMessageRows && followingEnd())
+        if (live && all.size() - start > followedMessageRows && followingEnd())
             start = all.size() - messageTailRows;
         m_start = start;
         m_oldestId = start < all.size() ? std::optional<std::string>(all[start].id) : std::nullopt;
@@ -46,6 +47,8 @@ public:
     }
 
     bool hasOlder() const { return m_start > 0; }
+    // Whether the oldest message held is drawn: the next older ones are on the service.
+    bool drawsFirst() const { return m_start == 0; }
 
     // Whether the message is among those drawn.
     bool draws(const std::vector<ChatMessage>& all, const std::string& id) const
@@ -188,6 +191,8 @@ struct EndScroll {
     std::uint64_t askedAfter { 0 };
     // When the end was last scrolled to.
     std::optional<std::int64_t> lastAt;
+    // The channel store's count of pages read on, as last seen.
+    std::uint64_t pagesJoined { 0 };
 };
 
 // Within a screen of the end: the reader follows new messages rather than reading back.
@@ -203,15 +208,36 @@ bool isAtEnd(const Node& list)
 }
 
 // Draws older chunks while the reader is within a screen of the top, keeping what is on the screen
-// where it is: the list scrolls down by as much as the new rows above added.
-void drawOlderNearTop(const Node& list, ChannelStore& channels, DrawnWindow& window)
+// where it is: the list scrolls down by as much as the new rows above added. Once every held
+// message is drawn, the page before them is read from the service, and drawn as it comes.
+void drawOlderNearTop(const Node& list, ChannelStore& channels, const std::shared_ptr<DrawnWindow>& window)
 {
-    while (window.hasOlder() && list.scrollTop() < list.clientHeight()) {
+    while (window->hasOlder() && list.scrollTop() < list.clientHeight()) {
         double height = list.scrollHeight();
         double top = list.scrollTop();
-        window.drawOlder(channels.messages.peek(), olderMessageRows);
+        window->drawOlder(channels.messages.peek(), olderMessageRows);
         list.setScrollTop(top + list.scrollHeight() - height);
     }
+    if (window->drawsFirst() && list.scrollTop() < list.clientHeight() && channels.olderExists.peek() && !channels.loadingOlder.peek()) {
+        channels.loadOlder().then([list, &channels, drawn = std::weak_ptr<DrawnWindow>(window)](const Done&) {
+            if (auto window = drawn.lock())
+                dom::document().afterChanges([list, &channels, window] { drawOlderNearTop(list, channels, window); });
+        });
+    }
+}
+
+// Within a screen of the list's end while the service holds newer messages: the next page is read.
+void readNewerNearEnd(const Node& list, ChannelStore& channels)
+{
+    if (channels.newerExists.peek() && !channels.loadingNewer.peek() && !channels.loading.peek()
+        && list.scrollHeight() - list.scrollTop() - list.clientHeight() < list.clientHeight())
+        channels.loadNewer();
+}
+
+// Where a message jumped to is placed: a third of the way down the list.
+void placeFound(const Node& list, const Node& row)
+{
+    list.setScrollTop(row.offsetTop() - list.clientHeight() / 3);
 }
 
 // Draws older rows until the message is drawn (reading older history when the list does not hold
@@ -323,6 +349,7 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
     // added then lays out by itself, where a flex column lays out all its items again (and leaves
     // the browser's collector their throw-away layout records, a send's worth each time).
     El rows = el("div").cls("message-rows").attr("role", "list");
+    auto foundRow = std::make_shared<Node>();
     rows.keyedList([&channels, &session, &unread, window, mark, listNode] {
         const std::vector<ChatMessage>& all = channels.messages.get();
         const bool loading = channels.loading.get();
@@ -330,9 +357,16 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
             std::string own = session.user.peek() ? session.user.peek()->id : std::string();
             mark->follow(all, loading, channels.channelId.peek(), unread, own);
         });
-        return window->rows(all, loading, mark->index(all), [&] { return followsEnd(listNode); });
+        // A channel opened at a message draws it, and the new messages' start.
+        std::optional<std::size_t> keep = mark->index(all);
+        if (const auto& found = untrack([&] { return channels.found.peek(); })) {
+            auto at = std::find_if(all.begin(), all.end(), [&](const ChatMessage& m) { return m.id == *found; });
+            if (at != all.end())
+                keep = std::min(keep.value_or(all.size()), static_cast<std::size_t>(at - all.begin()));
+        }
+        return window->rows(all, loading, keep, !channels.newerExists.get(), [&] { return followsEnd(listNode); });
     }, rowKey,
-        [&session, actions, mark](const Field<ChatMessage>& message) {
+        [&session, &channels, actions, mark, foundRow](const Field<ChatMessage>& message) {
             std::string own = session.user.peek() ? session.user.peek()->id : std::string();
             auto startsNew = [mark, &message] { return mark->before.get() == message.get().id; };
             auto divider = [mark] {
@@ -344,7 +378,16 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
                 });
                 return line;
             };
-            return messageRow(message, own, actions, startsNew, divider);
+            Node row = messageRow(message, own, actions, startsNew, divider);
+            dom::bindClass(row, "is-found", [&channels, &message] { return channels.found.get() == message.get().id; });
+            if (untrack([&] { return channels.found.peek() == message.peek().id; })) {
+                *foundRow = row;
+                onCleanup([foundRow, row] {
+                    if (*foundRow == row)
+                        *foundRow = Node {};
+                });
+            }
+            return row;
         });
     list.child(rows);
     list.child(marker);
@@ -354,7 +397,16 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
         if (endScroll->atEnd && !channels.loading.peek())
             reader.reachedEnd.set(true);
         mark->above.set(mark->isAbove(listNode));
-        drawOlderNearTop(listNode, channels, *window);
+        drawOlderNearTop(listNode, channels, window);
+        readNewerNearEnd(listNode, channels);
+    });
+    // A window of the past goes back to the latest messages at a press, as well as by reading on.
+    list.show([&channels] { return channels.newerExists.get() && !channels.loading.get(); }, [&channels] {
+        return Node(el("div").cls("jump-to-latest-place").child(el("button")
+                                                                    .cls("jump-to-latest")
+                                                                    .attr("type", "button")
+                                                                    .child(el("span").text("К последним сообщениям"))
+                                                                    .onClick([&channels] { channels.jumpToLatest(); })));
     });
 
     // A load, a send, an arrival or a deletion of the last message brings the end into view; a
@@ -370,17 +422,25 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
     // the view.
     // A history whose new messages do not fit on one screen opens at them instead, the divider
     // at the top, and the reader has not seen the end yet.
-    auto scrollToEnd = [marker, listNode, &channels, &reader, drawn = std::weak_ptr<DrawnWindow>(window),
+    auto scrollToEnd = [marker, listNode, &channels, &reader, foundRow, drawn = std::weak_ptr<DrawnWindow>(window),
                            kept = std::weak_ptr<EndScroll>(endScroll), marked = std::weak_ptr<NewMessagesMark>(mark)](bool afterLoad) {
         auto window = drawn.lock();
         auto endScroll = kept.lock();
         auto mark = marked.lock();
         if (!window || !endScroll || !mark)
             return; // the list went with its view meanwhile
+        if (afterLoad && *foundRow) {
+            // Opened at a message: it stands in view, and the reader is not at the end.
+            placeFound(listNode, *foundRow);
+            endScroll->atEnd = isAtEnd(listNode);
+            drawOlderNearTop(listNode, channels, window);
+            readNewerNearEnd(listNode, channels);
+            return;
+        }
         if (afterLoad && mark->divider && listNode.scrollHeight() - mark->divider.offsetTop() > listNode.clientHeight()) {
             listNode.setScrollTop(mark->divider.offsetTop() - dividerInset);
             endScroll->atEnd = false;
-            drawOlderNearTop(listNode, channels, *window);
+            drawOlderNearTop(listNode, channels, window);
             return;
         }
         std::int64_t now = platform().timers.now();
@@ -393,11 +453,16 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
         marker.scrollIntoView(!afterLoad && !gliding && followsEnd(listNode));
         endScroll->atEnd = true;
         reader.reachedEnd.set(true);
-        drawOlderNearTop(listNode, channels, *window);
+        drawOlderNearTop(listNode, channels, window);
         mark->above.set(mark->isAbove(listNode));
     };
     effect([&channels, &reader, endScroll, scrollToEnd, marker, listNode] {
         const std::vector<ChatMessage>& all = channels.messages.get();
+        // A page the reader read on to, up or down, joins the list where they are; and while the
+        // list does not reach the channel's end, the end is not where anything new stands.
+        const std::uint64_t pages = channels.pagesJoined.get();
+        const bool joinedPage = pages != std::exchange(endScroll->pagesJoined, pages);
+        const bool pastWindow = channels.newerExists.get();
         std::size_t count = all.size();
         std::string last = all.empty() ? std::string() : rowKey(all.back());
         bool loading = channels.loading.get();
@@ -426,7 +491,7 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
             && count < endScroll->scrolledCount && last == endScroll->scrolledLast;
         endScroll->scrolledCount = count;
         endScroll->scrolledLast = std::move(last);
-        if (deletedAbove)
+        if (deletedAbove || (!loaded && (joinedPage || pastWindow)))
             return;
         if (loaded) {
             ++endScroll->histories;

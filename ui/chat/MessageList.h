@@ -34,7 +34,11 @@ struct ReaderPosition {
 // are drawn a chunk at a time as the reader nears the top, with what is on the screen kept in
 // place, and dropped again once the reader is back at the end. The list is scrolled to its end
 // whenever the number of messages changes (a channel's history jumps there, a send or an arrival
-// glides there, or jumps while the last glide is still under way).
+// glides there, or jumps while the last glide is still under way). Once every held message is
+// drawn, the reader nearing the top reads the page before them from the service; a channel opened
+// at a message of its past shows that message in view, marked for a moment, reads on down page by
+// page as the reader nears the end (nothing is scrolled to the end meanwhile), and offers
+// "К последним сообщениям" until it reaches the end.
 //
 // A channel opened with unread messages (the unread store's count and last-read position) shows
 // "Новые сообщения" above the first of them, and opens there, not at the end, when they do not fit

@@ -193,6 +193,7 @@ Node navigationSidebar(SessionStore& session, ShellState& state)
     props.select = [&state](const std::string& channelId, const std::optional<PublicUser>& peer) {
         selectConversation(state, channelId, peer);
     };
+    props.openMessage = [&state](const SearchResult& result) { selectFoundMessage(state, result); };
     VoiceSession& voice = voiceSession();
     props.voice.join = [&voice](const std::string& channelId, const std::string& channelName) { voice.join(channelId, channelName); };
     props.voice.occupants = [&voice](const std::string& channelId) {

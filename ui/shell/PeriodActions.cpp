@@ -5,6 +5,7 @@
 #include "attachments/UploadTray.h"
 #include "chat/ChannelStore.h"
 #include "chat/Drafts.h"
+#include "search/MessageSearch.h"
 #include "chat/Outbox.h"
 #include "desktop/DesktopHost.h"
 #include "shell/LinkHealth.h"
@@ -54,6 +55,9 @@ std::vector<std::function<void()>> periodEndActions()
         [] { pictureViewing().close(); },
         [] { attachmentAccess().end(); },
         [] { unreadStore().clear(); },
+        // What this user searched for, and found, is not shown to the next.
+        [] { searchEverywhere().clear(); },
+        [] { searchInConversation().clear(); },
         // No notification of this user stays up for the next person.
         [] { desktopNotifier().clear(); },
         // Nothing stays live or audible for the next person: the room is left (the microphone

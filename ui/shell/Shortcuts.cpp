@@ -43,6 +43,7 @@ std::vector<Shortcut> makeTable()
         // The regions of the window go round by themselves (look/Landmarks).
         { navigation, { "F6" }, "Следующая область окна", A::None, {} },
         { navigation, { "Shift", "F6" }, "Предыдущая область окна", A::None, {} },
+        { messages, { "Ctrl", "F" }, "Найти в открытой беседе", A::None, {} },
         { messages, { "Enter" }, "Отправить сообщение", A::None, {} },
         { voice, { "Ctrl", "Shift", "M" }, "Включить или выключить микрофон", A::ToggleMute, chord(true, false, true, { "M", "m" }, { "KeyM" }) },
         { voice, { "Ctrl", "Shift", "D" }, "Включить или отключить звук", A::ToggleDeafen, chord(true, false, true, { "D", "d" }, { "KeyD" }) },

@@ -11,6 +11,7 @@
 #include "social/InviteButton.h"
 #include "look/PresenceLabel.h"
 #include "social/SocialDirectory.h"
+#include "social/SidebarSearch.h"
 #include "social/SocialIcons.h"
 #include "social/SpaceDialog.h"
 #include "social/UnreadSummary.h"
@@ -36,6 +37,8 @@ struct SidebarState {
     SessionStore& session;
     SidebarProps props;
     Field<std::string> search;
+    // The search across everything is open over the sidebar's top.
+    Field<bool> searchingAll { false };
     Field<bool> addingFriend { false };
     Field<std::optional<std::string>> createChannelIn; // the space whose create-channel dialog is open
 
@@ -52,13 +55,37 @@ struct ChannelEntry {
     bool operator==(const ChannelEntry&) const = default;
 };
 
-Node searchBox(const StatePtr& state)
+Node friendFilter(const StatePtr& state)
 {
     El input = el("input").cls("sidebar-search-field").attr("type", "text").attr("placeholder", "Поиск");
     Node node = input.node();
     input.on("input", [state, node](dom::Event&) { state->search.set(node.value()); });
     input.bindValue([state] { return state->search.get(); });
-    return el("div").cls("sidebar-search").child(el("label").cls("sidebar-search-box").child(magnifierIcon(14)).child(input));
+    return el("div")
+        .cls("sidebar-search")
+        .child(el("label").cls("sidebar-search-box").child(magnifierIcon(14)).child(input))
+        .child(el("button")
+                   .cls("search-everywhere-button")
+                   .attr("type", "button")
+                   .attr("title", "Поиск по сообщениям (Ctrl+K)")
+                   .attr("aria-label", "Поиск по сообщениям")
+                   .child(magnifierIcon(16))
+                   .onClick([state] { state->searchingAll.set(true); }));
+}
+
+// Ctrl+K opens the search across everything, or brings the focus back to its field.
+void watchSearchKey(const StatePtr& state)
+{
+    dom::onWindow("keydown", [state](dom::Event& event) {
+        if (!isSearchEverywhereKey(event))
+            return;
+        event.preventDefault();
+        if (state->searchingAll.peek()) {
+            if (Node field = dom::document().elementById("everywhere-search-field"))
+                field.focus();
+        }
+        state->searchingAll.set(true);
+    });
 }
 
 // The number of unread messages at a row's end, while there are any.
@@ -243,7 +270,11 @@ Node sidebar(SocialStore& social, SessionStore& session, SidebarProps props)
     El column = el("aside").cls("sidebar");
     // Up and down go from conversation to conversation, through the spaces' channels too.
     arrowsThroughList(column, "sidebar-row");
-    column.child(searchBox(state));
+    column.child(friendFilter(state));
+    watchSearchKey(state);
+    column.show([state] { return state->searchingAll.get(); }, [state] {
+        return sidebarSearch(state->social, state->session, state->props, [state] { state->searchingAll.set(false); });
+    });
     column.child(el("button")
                      .cls("add-friend-button")
                      .attr("type", "button")

@@ -2,6 +2,7 @@
 
 #include "api/Records.h"
 #include "dom/Node.h"
+#include "search/SearchResult.h"
 #include "session/SessionStore.h"
 #include "social/SocialStore.h"
 
@@ -36,13 +37,16 @@ struct SidebarProps {
     // How many messages of a conversation's channel the user has not read (read as tracked
     // fields). Left empty, nothing shows as unread.
     std::function<int(const std::string& channelId)> unread;
+    // A message found by the search across everything was chosen: its conversation opens at it.
+    std::function<void(const SearchResult& result)> openMessage;
     SidebarVoice voice;
 };
 
 // How long a space just joined by invite says so under its header.
 inline constexpr std::int64_t joinedNoticeMs = 4000;
 
-// The second column of the main window: friends search, the add-friend form, incoming requests,
+// The second column of the main window: friends search with the magnifier of the search across
+// everything beside it (Ctrl+K opens that too), the add-friend form, incoming requests,
 // one row per friend and one block per group space with its channels. A conversation with unread
 // messages shows its name in strong text and their number in a pill ("99+" beyond 99). Build
 // inside a view.

@@ -25,11 +25,6 @@ dom::Node path(const char* d)
 
 }
 
-dom::Node magnifierIcon(int size)
-{
-    return icon(size, { svg("circle").attr("cx", "11").attr("cy", "11").attr("r", "7"), path("M20 20l-3.5-3.5") });
-}
-
 dom::Node personPlusIcon(int size)
 {
     return icon(size, { svg("circle").attr("cx", "9").attr("cy", "8").attr("r", "4"), path("M2 21c0-4 3.1-7 7-7s7 3 7 7"),

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "dom/Node.h"
-#include "look/LookIcons.h" // the close mark
+#include "look/LookIcons.h" // the close mark and the magnifier
 
 namespace tovik {
 
 // Line icons of the friends and spaces views, drawn in the current text colour at `size` px.
-dom::Node magnifierIcon(int size);
 dom::Node personPlusIcon(int size);
 dom::Node checkIcon(int size);
 dom::Node copyIcon(int size);    // two overlapping rectangles

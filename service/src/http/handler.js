@@ -7,7 +7,7 @@ const { createCors } = require('./cors');
 const { serveUpdate } = require('./updates');
 const { createClientAddress } = require('./clientAddress');
 
-const API_ROUTES = ['auth', 'users', 'friends', 'spaces', 'channels', 'messages', 'read', 'voice', 'attachments']
+const API_ROUTES = ['auth', 'users', 'friends', 'spaces', 'channels', 'messages', 'read', 'search', 'voice', 'attachments']
   .map((name) => require(`./routes/${name}`));
 
 function bearerToken(req) {

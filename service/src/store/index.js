@@ -11,6 +11,7 @@ const { createMessageStore } = require('./messages');
 const { createReadStateStore } = require('./readState');
 const { createSecretStore } = require('./secrets');
 const { createAttachmentStore } = require('./attachments');
+const { createSearchStore } = require('./search');
 
 const TABLES_IN_DELETE_ORDER = [
   'read_positions', 'message_reactions', 'attachments', 'messages', 'invites', 'channels', 'space_members', 'spaces',
@@ -46,6 +47,7 @@ async function openStore(config) {
     attachments,
     readState: createReadStateStore(db),
     secrets: createSecretStore(db),
+    search: createSearchStore(db),
     // Every account and what hangs on it; the schema and the service's secrets stay.
     wipe: () => db.transaction(async (q) => {
       for (const table of TABLES_IN_DELETE_ORDER) await q.run(`DELETE FROM ${table}`);

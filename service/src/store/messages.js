@@ -39,6 +39,9 @@ function groupReactions(rows) {
   return lists;
 }
 
+// How many of an `around` page of `limit` come before the message it is centred on.
+const aroundBefore = (limit) => Math.floor((limit - 1) / 2);
+
 function createMessageStore(db, attachments) {
   // Rows of one channel in display order → messages with their reactions and attachments.
   async function complete(q, rows) {
@@ -125,6 +128,27 @@ function createMessageStore(db, attachments) {
     return complete(db, rows.reverse());
   }
 
+  // A page of `limit` centred on `aroundId`, oldest first: up to aroundBefore(limit) messages
+  // before it, the message itself, and up to the rest after it; null when `aroundId` names no
+  // message of that channel. A page with fewer before it starts the channel; one with fewer
+  // after it ends it.
+  async function around(channelId, aroundId, limit) {
+    const anchor = await db.get('SELECT seq FROM messages WHERE id = ? AND channel_id = ?', [aroundId, channelId]);
+    if (!anchor) return null;
+    const earlier = aroundBefore(limit);
+    const older = await db.all(`${SELECT_WITH_AUTHOR} WHERE m.channel_id = ? AND m.seq < ? ORDER BY m.seq DESC LIMIT ?`,
+      [channelId, anchor.seq, earlier]);
+    const rest = await db.all(`${SELECT_WITH_AUTHOR} WHERE m.channel_id = ? AND m.seq >= ? ORDER BY m.seq LIMIT ?`,
+      [channelId, anchor.seq, limit - earlier]);
+    return complete(db, [...older.reverse(), ...rest]);
+  }
+
+  // The position of a message of any channel, or null: a search reads on from its last match.
+  async function seqOfAny(id) {
+    const found = await db.get('SELECT seq FROM messages WHERE id = ?', [id]);
+    return found ? found.seq : null;
+  }
+
   // The stored row alone (no author, replies or reactions): who may act on the message.
   const row = (id) => db.get('SELECT id, channel_id, author_id, sticker_id, content FROM messages WHERE id = ?', [id]);
 
@@ -155,7 +179,7 @@ function createMessageStore(db, attachments) {
     return { message: await getWith(db, id), changed: changes > 0 };
   }
 
-  return { add, seed, history, after, before, get: (id) => getWith(db, id), row, edit, remove, react };
+  return { add, seed, history, after, before, around, seqOfAny, get: (id) => getWith(db, id), row, edit, remove, react };
 }
 
-module.exports = { createMessageStore };
+module.exports = { createMessageStore, aroundBefore };

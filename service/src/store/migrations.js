@@ -163,6 +163,32 @@ CREATE INDEX IF NOT EXISTS attachments_message ON attachments(message_id, positi
 CREATE INDEX IF NOT EXISTS attachments_uploader ON attachments(uploader_id, channel_id);
 `,
   },
+  {
+    id: 6,
+    name: 'full-text search over message texts',
+    // Every message text indexed by its three-character pieces, so that a part of a word finds it
+    // ("адрес" finds "адреса"), case aside. Triggers keep the index in step with every insert,
+    // change of the text and deletion, whatever makes them; existing messages are indexed here.
+    sql: (t) => (t.dialect === 'postgres' ? `
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+CREATE INDEX IF NOT EXISTS messages_content_search
+  ON messages USING gin (lower(content COLLATE "und-x-icu") gin_trgm_ops);
+` : `
+CREATE VIRTUAL TABLE IF NOT EXISTS messages_search
+  USING fts5(content, content='messages', content_rowid='seq', tokenize='trigram');
+CREATE TRIGGER IF NOT EXISTS messages_search_insert AFTER INSERT ON messages BEGIN
+  INSERT INTO messages_search (rowid, content) VALUES (new.seq, new.content);
+END;
+CREATE TRIGGER IF NOT EXISTS messages_search_delete AFTER DELETE ON messages BEGIN
+  INSERT INTO messages_search (messages_search, rowid, content) VALUES ('delete', old.seq, old.content);
+END;
+CREATE TRIGGER IF NOT EXISTS messages_search_update AFTER UPDATE OF content ON messages BEGIN
+  INSERT INTO messages_search (messages_search, rowid, content) VALUES ('delete', old.seq, old.content);
+  INSERT INTO messages_search (rowid, content) VALUES (new.seq, new.content);
+END;
+INSERT INTO messages_search (messages_search) VALUES ('rebuild');
+`),
+  },
 ];
 
 module.exports = { MIGRATIONS };

@@ -95,14 +95,21 @@ function register(router, ctx) {
   }, open);
 
   // Fills a channel with `count` numbered texts by one of its members, oldest first, in one
-  // transaction: long histories for the benchmarks without sending thousands of events.
+  // transaction: long histories for the benchmarks and the search without sending thousands of
+  // events.
   router.add('POST', '/seed-messages', async ({ body }) => {
     const author = await targetUser(body);
     if (typeof body.channelId !== 'string') throw new ApiError(400, 'VALIDATION_FAILED', { field: 'channelId' });
     const channel = await store.spaces.requireChannelAccess(body.channelId, author.id);
     const count = positiveInteger(body.count, 'count');
     if (count > 100000) throw new ApiError(400, 'VALIDATION_FAILED', { field: 'count' });
-    await store.messages.seed(channel.id, author.id, Array.from({ length: count }, (_, i) => `Сообщение ${i + 1}`));
+    // `texts`: the text of some of them instead, by their number from 1 ({"137": "..."}).
+    const texts = body.texts ?? {};
+    if (typeof texts !== 'object' || Array.isArray(texts) || Object.values(texts).some((t) => typeof t !== 'string')) {
+      throw new ApiError(400, 'VALIDATION_FAILED', { field: 'texts' });
+    }
+    await store.messages.seed(channel.id, author.id,
+      Array.from({ length: count }, (_, i) => (Object.hasOwn(texts, String(i + 1)) ? texts[String(i + 1)] : `Сообщение ${i + 1}`)));
     return { count };
   }, open);
 

@@ -112,6 +112,11 @@ TEST_F(MessageListTest, ScrollingToTheTopDrawsChunksUntilTheFirstMessageAndAShor
     }
     EXPECT_EQ(rowText(0), "сообщение 1");
     EXPECT_EQ(rowText(119), "сообщение 120");
+    // A full history may have more before it: at its top the service is asked; it has none.
+    ASSERT_FALSE(fake.http.pending.empty());
+    EXPECT_EQ(fake.http.pending.front()->request.url, apiBaseUrl() + "/channels/dm/messages?before=m1&limit=100");
+    fake.http.respondNext(200, "[]");
+    EXPECT_FALSE(store.olderExists.peek());
 
     // A tail no taller than the view: older rows join it until the top is a screen away.
     setListHeight(2000);
@@ -261,6 +266,58 @@ TEST_F(MessageListTest, ALastRowThatGrowsKeepsAListAtItsEndThere)
     doc.paint();
     EXPECT_EQ(doc.allByText("Повторить").size(), 2u);
     EXPECT_EQ(list().scrollTop(), top) << "a reader scrolled back stays where they are";
+}
+
+}
+}
+
+namespace tovik {
+namespace {
+
+TEST_F(MessageListTest, AChannelOpenedAtAMessageShowsItMarkedAndReadsOnDownWithoutJumpingToTheEnd)
+{
+    openWithBoris(history(100));
+    // The page around message 500 of 1000: 451 to 550.
+    json page = json::array();
+    for (int i = 451; i <= 550; ++i)
+        page.push_back(messageJson("m" + std::to_string(i), "dm", boris, "сообщение " + std::to_string(i)));
+    store.openChannelAt("dm", "m500");
+    ASSERT_EQ(fake.http.pending.front()->request.url, apiBaseUrl() + "/channels/dm/messages?around=m500&limit=100");
+    fake.http.respondNext(200, page.dump());
+    doc.endTask();
+
+    // Drawn and a third of the way down the list, marked; the end is not scrolled to.
+    const double top = onScreen("сообщение 500");
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top, 400 - 40);
+    EXPECT_FALSE(atEnd());
+    std::vector<Node> found = doc.allByClass("is-found");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(MemoryDocument::textOf(found[0]).find("сообщение 500"), std::string::npos);
+    fake.timers.advance(foundHighlightMs);
+    EXPECT_TRUE(doc.allByClass("is-found").empty());
+    Node latest = doc.getByRole("button", "К последним сообщениям");
+
+    // Near the end, the next page is read; it joins below without the list moving.
+    doc.scroll(list(), list().scrollHeight());
+    ASSERT_FALSE(fake.http.pending.empty());
+    EXPECT_EQ(fake.http.pending.front()->request.url, apiBaseUrl() + "/channels/dm/messages?after=m550&limit=100");
+    const double scrolled = list().scrollTop();
+    json next = json::array();
+    for (int i = 551; i <= 650; ++i)
+        next.push_back(messageJson("m" + std::to_string(i), "dm", boris, "сообщение " + std::to_string(i)));
+    fake.http.respondNext(200, next.dump());
+    doc.paint();
+    EXPECT_EQ(list().scrollTop(), scrolled);
+    EXPECT_FALSE(atEnd());
+
+    // The way back to the latest messages.
+    doc.click(latest);
+    EXPECT_EQ(fake.http.pending.front()->request.url, apiBaseUrl() + "/channels/dm/messages");
+    fake.http.respondNext(200, history(100).dump());
+    doc.endTask();
+    EXPECT_TRUE(atEnd());
+    EXPECT_FALSE(doc.findByRole("button", "К последним сообщениям"));
 }
 
 }

@@ -3,6 +3,8 @@ const { ApiError } = require('../../errors');
 
 const DEFAULT_HISTORY = 100;
 const MAX_HISTORY = 500;
+// The pages read from a message on, each by the id it starts from.
+const ANCHORED_PAGES = ['after', 'before', 'around'];
 
 function register(router, { store }) {
   router.add('GET', '/channels/:channelId/messages', async ({ params, query, user }) => {
@@ -15,19 +17,20 @@ function register(router, { store }) {
       }
     }
     // `after`: the messages that followed that one, oldest first, for a client catching up page
-    // by page after its link was away. A message the channel does not hold (never, or no longer)
-    // is 404, so the client knows to read the latest ones afresh instead.
-    // `before`: the messages that came before that one, oldest first, for a reader going further
-    // back than the latest ones (to the message a reply answers, say); not found as for `after`.
-    for (const direction of ['after', 'before']) {
-      if (!query.has(direction)) continue;
-      const anchorId = query.get(direction);
-      if (!anchorId) throw new ApiError(400, 'VALIDATION_FAILED', { field: direction });
-      const page = await store.messages[direction](channel.id, anchorId, limit);
-      if (!page) throw new ApiError(404, 'MESSAGE_NOT_FOUND');
-      return page;
-    }
-    return store.messages.history(channel.id, limit);
+    // by page after its link was away, or reading on down from a page it jumped to. `before`: the
+    // latest of those that came before it, for a reader scrolling back (to the message a reply
+    // answers, say). `around`: a page centred
+    // on that message, for jumping to it (a search result, say). A message the channel does not
+    // hold (never, or no longer) is 404, so the client knows to read the latest ones afresh.
+    const anchors = ANCHORED_PAGES.filter((name) => query.has(name));
+    if (anchors.length > 1) throw new ApiError(400, 'VALIDATION_FAILED', { field: anchors[1] });
+    if (anchors.length === 0) return store.messages.history(channel.id, limit);
+    const [kind] = anchors;
+    const messageId = query.get(kind);
+    if (!messageId) throw new ApiError(400, 'VALIDATION_FAILED', { field: kind });
+    const page = await store.messages[kind](channel.id, messageId, limit);
+    if (!page) throw new ApiError(404, 'MESSAGE_NOT_FOUND');
+    return page;
   });
 }
 

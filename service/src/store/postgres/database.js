@@ -2,6 +2,7 @@
 const { Pool, types: pgTypes } = require('pg');
 
 const TYPES = {
+  dialect: 'postgres',
   serial: 'BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY',
   bigint: 'BIGINT',
   // Identifiers are compared as JavaScript compares them (code units), whatever the database's

@@ -3,7 +3,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const Database = require('better-sqlite3');
 
-const TYPES = { serial: 'INTEGER PRIMARY KEY', bigint: 'INTEGER', bytewise: '' };
+const TYPES = { dialect: 'sqlite', serial: 'INTEGER PRIMARY KEY', bigint: 'INTEGER', bytewise: '' };
 
 // The embedded database behind the store's asynchronous interface. better-sqlite3 answers at
 // once, so a statement outside a transaction runs straight away. A transaction holds the one

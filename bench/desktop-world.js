@@ -47,8 +47,8 @@ async function startProgram(program, args, wantedUrl, extraEnv = {}) {
 
 const isTovikPage = (url) => url.startsWith('http://tovik.localhost');
 
-// Signs in through the program's own form and opens the conversation with `friend`.
-async function signInAndOpen(page, who, friend) {
+// Fills in the program's own sign-in form and sends it.
+async function signIn(page, who) {
   await waitFor('the sign-in form', () => page.evaluate(() => !!document.querySelector('input[type=password]')), 60000);
   await page.evaluate(({ username, password }) => {
     const set = (input, value) => {
@@ -59,10 +59,15 @@ async function signInAndOpen(page, who, friend) {
     set(document.querySelector('input[type=password]'), password);
     [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Войти').click();
   }, who);
+}
+
+// Signs in through the program's own form and opens the conversation with `friend`.
+async function signInAndOpen(page, who, friend) {
+  await signIn(page, who);
   await waitFor('the friend list', () => page.evaluate((name) => [...document.querySelectorAll('.friend-row')]
     .some((row) => row.textContent.includes(name)), friend.displayName), 60000);
   await page.evaluate((name) => [...document.querySelectorAll('.friend-row')].find((row) => row.textContent.includes(name)).click(), friend.displayName);
   await waitFor('the conversation', () => page.evaluate(() => document.querySelectorAll('.message-row').length > 0), 60000);
 }
 
-module.exports = { registerFriends, startProgram, isTovikPage, signInAndOpen };
+module.exports = { registerFriends, startProgram, isTovikPage, signIn, signInAndOpen };

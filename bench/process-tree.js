@@ -53,4 +53,18 @@ function treePssMiB(tree) {
   return kB / 1024;
 }
 
-module.exports = { TICKS_PER_SECOND, freePort, processTree, treeTicks, treePssMiB };
+// The memory of the tree that no other process maps: unlike PSS it does not fall when another
+// program on the machine starts to share the same libraries, so on a busy machine it shows a
+// program's own growth.
+function treeUssMiB(tree) {
+  let kB = 0;
+  for (const { pid } of tree) {
+    try {
+      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      for (const match of rollup.matchAll(/^Private_(?:Clean|Dirty):\s+(\d+) kB/gm)) kB += Number(match[1]);
+    } catch { /* gone */ }
+  }
+  return kB / 1024;
+}
+
+module.exports = { TICKS_PER_SECOND, freePort, processTree, treeTicks, treePssMiB, treeUssMiB };

@@ -6,6 +6,7 @@ bench/run-host.sh build/native
 bench/run-idle.sh build/native
 bench/run-desktop-latency.sh build/native
 bench/run-memory.sh build/native
+bench/run-day.sh build/native
 if [ -x bench/run-realtime.sh ]; then
   bench/run-realtime.sh
 fi

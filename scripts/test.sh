@@ -8,10 +8,12 @@ cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
 
 failed=()
+# Each group says how long it took, so that the cycle's cost can be read from its output.
 run() {
-  local name=$1; shift
+  local name=$1 started=$SECONDS; shift
   echo "=== $name"
   if ! "$@"; then failed+=("$name"); fi
+  echo "=== $name: $((SECONDS - started)) s"
 }
 
 run "native and host tests" ctest --test-dir build/native --output-on-failure -j 2 --timeout 300

@@ -68,4 +68,4 @@ async function startConversationWorld() {
   }
 }
 
-module.exports = { startConversationWorld, TIMEOUT };
+module.exports = { startConversationWorld, TIMEOUT, PROGRAM_ENGINE_FLAGS };

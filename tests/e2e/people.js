@@ -89,6 +89,11 @@ async function chooseTheme(page, theme) {
   await dialog.waitFor({ state: 'detached' });
 }
 
+// What went wrong in a program's page, beyond a refused resource (an answer the test asked for).
+function pageProblems(who) {
+  return who.browser.problems.filter((p) => !p.startsWith('console: Failed to load resource'));
+}
+
 // One screenshot in each theme, the light one first, each screen checked for accessibility.
 async function inBothThemes(page, name) {
   for (const theme of ['light', 'dark']) {
@@ -99,5 +104,5 @@ async function inBothThemes(page, name) {
 
 module.exports = {
   TIMEOUT, account, signedInProgram, makeFriends, conversation, openConversationWith, send, sendAll, listedTexts, waitUntil,
-  chooseTheme, inBothThemes,
+  chooseTheme, inBothThemes, pageProblems,
 };

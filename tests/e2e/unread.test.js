@@ -8,7 +8,7 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const { startWorld, apiAs } = require('./harness');
-const { TIMEOUT, account, signedInProgram, makeFriends, sendAll, waitUntil, inBothThemes } = require('./people');
+const { TIMEOUT, account, signedInProgram, makeFriends, sendAll, waitUntil, inBothThemes, pageProblems } = require('./people');
 
 
 let world;
@@ -21,10 +21,6 @@ const channelRow = (page, name) => page.locator('.channel-row', { hasText: name 
 // The unread pill of a row, or null while there is none (read at once: the pill may go meanwhile).
 function pill(row) {
   return row.evaluate((el) => el.querySelector('.unread-pill')?.textContent ?? null);
-}
-
-function pageProblems(who) {
-  return who.browser.problems.filter((p) => !p.startsWith('console: Failed to load resource'));
 }
 
 before(async () => {

@@ -180,30 +180,37 @@ private:
         return true;
     }
 
-    // A list of texts; any other element leaves the field Wrong.
-    bool texts(std::vector<std::string>& out, Field& field, int depth)
+    // A list whose elements `element(out, field, depth)` reads; an element it finds Wrong leaves
+    // the whole field Wrong, as does a value that is not a list.
+    template<class T, class Element>
+    bool list(std::vector<T>& out, Field& field, int depth, Element element)
     {
         if (m_cursor.peek() != '[') {
             field = Field::Wrong;
             return skip(depth);
         }
-        std::vector<std::string> list;
+        std::vector<T> items;
         field = Field::Read;
         m_cursor.take('[');
         if (!m_cursor.take(']')) {
             do {
-                Field element {};
-                if (!text(list.emplace_back(), element, depth + 1))
+                Field read {};
+                if (!element(items.emplace_back(), read, depth + 1))
                     return false;
-                if (element != Field::Read)
+                if (read != Field::Read)
                     field = Field::Wrong;
             } while (m_cursor.take(','));
             if (!m_cursor.take(']'))
                 return false;
         }
         if (field == Field::Read)
-            out = std::move(list);
+            out = std::move(items);
         return true;
+    }
+
+    bool texts(std::vector<std::string>& out, Field& field, int depth)
+    {
+        return list(out, field, depth, [this](std::string& text, Field& read, int inner) { return this->text(text, read, inner); });
     }
 
     // The message a reply answers, or null.
@@ -267,27 +274,7 @@ private:
             out.clear();
             return m_cursor.literal("null");
         }
-        if (m_cursor.peek() != '[') {
-            field = Field::Wrong;
-            return skip(depth);
-        }
-        std::vector<Reaction> list;
-        field = Field::Read;
-        m_cursor.take('[');
-        if (!m_cursor.take(']')) {
-            do {
-                Field element {};
-                if (!reaction(list.emplace_back(), element, depth + 1))
-                    return false;
-                if (element != Field::Read)
-                    field = Field::Wrong;
-            } while (m_cursor.take(','));
-            if (!m_cursor.take(']'))
-                return false;
-        }
-        if (field == Field::Read)
-            out = std::move(list);
-        return true;
+        return list(out, field, depth, [this](Reaction& r, Field& read, int inner) { return reaction(r, read, inner); });
     }
 
     bool message(Message& m)

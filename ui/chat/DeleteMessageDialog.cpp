@@ -1,6 +1,8 @@
 #include "chat/DeleteMessageDialog.h"
 
 #include "dom/Builder.h"
+#include "keyboard/EscapeLayers.h"
+#include "look/DimmingLayer.h"
 #include "look/ModalDialog.h"
 
 namespace tovik {
@@ -41,15 +43,8 @@ Node dialog(ChannelStore& channels, MessageActionState& actions, const std::stri
                                                channels.deleteMessage(messageId);
                                                close(actions);
                                            })));
-    panel.on("click", [](dom::Event& event) { event.stopPropagation(); });
-    panel.on("keydown", [&actions](dom::Event& event) {
-        if (event.key != "Escape")
-            return;
-        event.preventDefault();
-        event.stopPropagation();
-        close(actions);
-    });
-    return el("div").cls("confirm-dialog-overlay").child(panel).onClick([&actions] { close(actions); });
+    closeOnEscape([&actions] { close(actions); });
+    return dimmingLayer("confirm-dialog-overlay", panel, [&actions] { close(actions); });
 }
 
 }

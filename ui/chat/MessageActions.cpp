@@ -2,6 +2,7 @@
 
 #include "chat/ChatIcons.h"
 #include "dom/Builder.h"
+#include "keyboard/EscapeLayers.h"
 
 #include <algorithm>
 #include <utility>
@@ -154,7 +155,10 @@ Node messageToolbar(const Field<ChatMessage>& message, const std::string& ownUse
         bar.child(toolButton("Изменить", pencilIcon(15), [&message, hooks] { startEdit(hooks, message.peek()); }));
     if (canDelete(shown, ownUserId))
         bar.child(toolButton("Удалить", wasteBinIcon(15), [&message, hooks] { askToDelete(hooks, message.peek()); }).cls("is-danger"));
-    bar.show([&state, id] { return state.picker.get() == id; }, [&message, ownUserId, hooks] { return reactionRow(message, ownUserId, hooks); });
+    bar.show([&state, id] { return state.picker.get() == id; }, [&message, &state, ownUserId, hooks] {
+        closeOnEscape([&state] { state.picker.set(std::nullopt); });
+        return reactionRow(message, ownUserId, hooks);
+    });
     return bar;
 }
 
@@ -178,12 +182,7 @@ Node messageMenu(const Field<ChatMessage>& message, const std::string& ownUserId
         menu.child(item("Удалить", wasteBinIcon(14), [&message, hooks] { askToDelete(hooks, message.peek()); }).cls("is-danger"));
     // A press inside stays inside; any other press, or Escape, closes the menu.
     menu.on("click", [](dom::Event& event) { event.stopPropagation(); });
-    menu.on("keydown", [&state](dom::Event& event) {
-        if (event.key == "Escape") {
-            event.stopPropagation();
-            state.menu.set(std::nullopt);
-        }
-    });
+    closeOnEscape([&state] { state.menu.set(std::nullopt); });
     dom::onWindow("click", [&state](dom::Event&) { state.menu.set(std::nullopt); });
     dom::after(0, [first] { first.focus(); });
     return menu;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,9 @@ struct MessageActionState {
     Field<std::uint64_t> composerFocus { 0 };
     // The rows drawn now, by row key, to move the focus between them.
     std::map<std::string, dom::Node> rows;
+    // Held for as long as the state lives: work that ends later (a save on its way) sees whether
+    // it still does.
+    std::shared_ptr<int> life = std::make_shared<int>(0);
 };
 
 // What a row needs to offer the actions. Without `channels` and `state` a row offers none.

@@ -25,12 +25,16 @@ using dom::Node;
 namespace {
 
 // What a drawn bubble is built from and does not follow: the author (side and badge), the text,
-// the sticker and the attachments.
-using BubbleShape = std::tuple<std::string, std::string, std::string, std::optional<std::string>, std::vector<Attachment>>;
+// the sticker, the attachments, the quote, and whether its text is being edited. All of them
+// change seldom, so the row holds no region of its own for any.
+using BubbleShape = std::tuple<std::string, std::string, std::string, std::optional<std::string>, std::vector<Attachment>,
+    std::optional<MessageQuote>, bool>;
 
-BubbleShape shapeOf(const ChatMessage& message)
+BubbleShape shapeOf(const ChatMessage& message, const MessageActionState* state)
 {
-    return { message.authorId, message.author.displayName, message.content, message.stickerId, message.attachments };
+    const bool editing = state && state->editing.get() == message.id;
+    return { message.authorId, message.author.displayName, message.content, message.stickerId, message.attachments, message.replyTo,
+        editing };
 }
 
 std::string timeText(const ChatMessage& message)
@@ -104,16 +108,17 @@ Node editor(const Field<ChatMessage>& message, const MessageActionHooks& hooks)
             return;
         *saving = true;
         const std::string id = message.peek().id;
-        std::weak_ptr<Field<bool>> alive = failed;
-        hooks.channels->editMessage(id, std::move(text)).then([alive, saving, done, &state = *hooks.state, id](bool saved) {
-            auto shown = alive.lock();
-            if (!shown || state.editing.peek() != id)
-                return; // put away meanwhile
+        // The saved text redraws the bubble, and this field with it: the outcome goes by the state.
+        std::weak_ptr<int> life = hooks.state->life;
+        std::weak_ptr<Field<bool>> shown = failed;
+        hooks.channels->editMessage(id, std::move(text)).then([life, shown, saving, done, &state = *hooks.state, id](bool saved) {
             *saving = false;
+            if (life.expired() || state.editing.peek() != id)
+                return; // the conversation, or this edit, was put away meanwhile
             if (saved)
                 done();
-            else
-                shown->set(true);
+            else if (auto line = shown.lock())
+                line->set(true);
         });
     });
     return el("div")
@@ -124,23 +129,18 @@ Node editor(const Field<ChatMessage>& message, const MessageActionHooks& hooks)
         }).bindClass("is-error", [failed] { return failed->get(); }));
 }
 
-Node quote(const Field<ChatMessage>& message, const MessageActionHooks& hooks)
+Node quote(const MessageQuote& replyTo, const MessageActionHooks& hooks)
 {
-    return el("div").cls("message-quote-slot").choose([&message] { return message.get().replyTo; },
-        [hooks](const std::optional<MessageQuote>& replyTo) -> Node {
-            if (!replyTo)
-                return {};
-            std::string excerpt = replyTo->stickerId ? std::string("Стикер") : replyTo->content;
-            return el("button")
-                .cls("message-quote")
-                .attr("type", "button")
-                .attr("title", "Перейти к сообщению")
-                .child(el("span").cls("message-quote-author").text(replyTo->author.displayName))
-                .child(el("span").cls("message-quote-text").text(excerpt))
-                .onClick([hooks, id = replyTo->id] {
-                    if (hooks.jumpTo)
-                        hooks.jumpTo(id);
-                });
+    std::string excerpt = replyTo.stickerId ? std::string("Стикер") : replyTo.content;
+    return el("button")
+        .cls("message-quote")
+        .attr("type", "button")
+        .attr("title", "Перейти к сообщению")
+        .child(el("span").cls("message-quote-author").text(replyTo.author.displayName))
+        .child(el("span").cls("message-quote-text").text(excerpt))
+        .onClick([hooks, id = replyTo.id] {
+            if (hooks.jumpTo)
+                hooks.jumpTo(id);
         });
 }
 
@@ -163,22 +163,11 @@ Node content(const Field<ChatMessage>& message, bool own, const MessageActionHoo
     }
     // Files may stand in for the text.
     const bool withText = !shown.content.empty() || shown.attachments.empty();
-    if (!hooks.state) {
-        if (withText)
-            text.child(el("span").cls("message-text").text(shown.content));
-        return text.child(timeLabel(message));
-    }
-    MessageActionState& state = *hooks.state;
-    return text
-        .choose([&message, &state] { return state.editing.get() == message.get().id; },
-            [&message, hooks, content = shown.content, withText](bool editing) -> Node {
-                if (editing)
-                    return editor(message, hooks);
-                if (!withText)
-                    return {};
-                return el("span").cls("message-text").text(content);
-            })
-        .child(timeLabel(message));
+    if (hooks.state && hooks.state->editing.peek() == shown.id)
+        text.child(editor(message, hooks));
+    else if (withText)
+        text.child(el("span").cls("message-text").text(shown.content));
+    return text.child(timeLabel(message));
 }
 
 // Who gave the reaction, by name, in the order they gave it.
@@ -193,9 +182,10 @@ std::string reactorNames(const Reaction& reaction, const MessageActionHooks& hoo
     return names;
 }
 
-Node reactionPills(const Field<ChatMessage>& message, const std::string& ownUserId, const MessageActionHooks& hooks)
+// The pills under the bubble, drawn into `parent` anew whenever the reactions change.
+void reactionPills(const Node& parent, const Field<ChatMessage>& message, const std::string& ownUserId, const MessageActionHooks& hooks)
 {
-    return el("div").cls("message-reactions-slot").choose([&message] { return message.get().reactions; },
+    dom::choose(parent, [&message] { return message.get().reactions; },
         [&message, ownUserId, hooks](const std::vector<Reaction>& reactions) -> Node {
             if (reactions.empty())
                 return {};
@@ -247,6 +237,10 @@ Node failedLine(const ChatMessage& message, const BubbleActions& actions)
         }));
 }
 
+// What stands over the bubble: the toolbar while the pointer is over it (or its row of
+// reactions is open), the context menu while that is open.
+enum class Overlay { None, Toolbar, Menu };
+
 Node messageBubble(const Field<ChatMessage>& message, const std::string& ownUserId, const BubbleActions& actions,
     const std::shared_ptr<Field<bool>>& hovered)
 {
@@ -259,8 +253,8 @@ Node messageBubble(const Field<ChatMessage>& message, const std::string& ownUser
                   .bindClass("is-sending", [&message] { return message.get().state == MessageState::Sending; })
                   .bindClass("is-waiting", [&message] { return waiting(message.get()); })
                   .bindClass("is-failed", [&message] { return message.get().state == MessageState::Failed; });
-    if (hooks.state)
-        body.child(quote(message, hooks));
+    if (hooks.state && shown.replyTo)
+        body.child(quote(*shown.replyTo, hooks));
     body.child(content(message, own, hooks));
     body.show([&message] { return message.get().state == MessageState::Failed; },
         [&message, actions] { return failedLine(message.peek(), actions); });
@@ -271,13 +265,23 @@ Node messageBubble(const Field<ChatMessage>& message, const std::string& ownUser
     if (!hooks.state)
         return row.child(body);
     MessageActionState& state = *hooks.state;
-    El stack = el("div").cls("message-stack").child(body).child(reactionPills(message, ownUserId, hooks));
-    stack.show([&message, &state, hovered] {
-        const ChatMessage& m = message.get();
-        return canActOn(m) && state.editing.get() != m.id && (hovered->get() || state.picker.get() == m.id);
-    }, [&message, ownUserId, hooks] { return messageToolbar(message, ownUserId, hooks); });
-    stack.show([&message, &state] { return canActOn(message.get()) && state.menu.get() == message.get().id; },
-        [&message, ownUserId, hooks] { return messageMenu(message, ownUserId, hooks); });
+    El stack = el("div").cls("message-stack").child(body);
+    stack.choose(
+        [&message, &state, hovered] {
+            const ChatMessage& m = message.get();
+            if (!canActOn(m) || state.editing.get() == m.id)
+                return Overlay::None;
+            if (state.menu.get() == m.id)
+                return Overlay::Menu;
+            return hovered->get() || state.picker.get() == m.id ? Overlay::Toolbar : Overlay::None;
+        },
+        [&message, ownUserId, hooks](Overlay overlay) -> Node {
+            if (overlay == Overlay::Menu)
+                return messageMenu(message, ownUserId, hooks);
+            if (overlay == Overlay::Toolbar)
+                return messageToolbar(message, ownUserId, hooks);
+            return {};
+        });
     return row.child(stack);
 }
 
@@ -300,10 +304,11 @@ Node messageRow(const Field<ChatMessage>& message, const std::string& ownUserId,
         });
         row.bindAttr("tabindex", [state, key] { return std::optional<std::string>(state->current.get() == key ? "0" : "-1"); })
             .bindClass("is-highlighted", [state, &message] { return state->highlighted.get() == message.get().id; })
-            .on("focus", [state, key](dom::Event&) { state->current.set(key); })
             .on("mouseenter", [hovered](dom::Event&) { hovered->set(true); })
             .on("mouseleave", [hovered](dom::Event&) { hovered->set(false); })
-            .on("keydown", [&message, ownUserId, hooks = actions.hooks](dom::Event& event) {
+            .on("keydown", [&message, ownUserId, hooks = actions.hooks, state, key](dom::Event& event) {
+                // A row focused by a click takes its place in the tab order with its first key.
+                state->current.set(key);
                 if (handleRowKey(event, message.peek(), ownUserId, hooks)) {
                     event.preventDefault();
                     event.stopPropagation();
@@ -321,8 +326,15 @@ Node messageRow(const Field<ChatMessage>& message, const std::string& ownUserId,
     }
     if (startsNew && divider)
         row.show(std::move(startsNew), std::move(divider));
-    row.choose([&message] { return shapeOf(message.get()); },
+    row.choose([&message, state = actions.hooks.state] { return shapeOf(message.get(), state); },
         [&message, ownUserId, actions, hovered](const BubbleShape&) { return messageBubble(message, ownUserId, actions, hovered); });
+    // Under the bubble, so that the bubble and the badge keep their common bottom line.
+    if (actions.hooks.state) {
+        const bool own = !ownUserId.empty() && message.peek().authorId == ownUserId;
+        if (own)
+            row.cls("is-own");
+        reactionPills(row.node(), message, ownUserId, actions.hooks);
+    }
     return row;
 }
 

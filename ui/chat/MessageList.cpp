@@ -165,11 +165,6 @@ struct NewMessagesMark {
 // the list's own padding.
 constexpr double dividerInset = 16;
 
-std::string rowKey(const ChatMessage& m)
-{
-    return messageRowKey(m);
-}
-
 // What the list keeps about bringing its end into view.
 struct EndScroll {
     // The list's length and its last row's key when the end was last asked for: at its held bound
@@ -264,10 +259,11 @@ Future<Done> bringIntoView(std::string messageId, ChannelStore& channels, std::w
         auto found = std::find_if(all.begin(), all.end(), [&](const ChatMessage& m) { return m.id == messageId; });
         if (found == all.end())
             return;
-        auto row = actions.rows.find(rowKey(*found));
+        auto row = actions.rows.find(messageRowKey(*found));
         if (row == actions.rows.end())
             return;
-        row->second.scrollIntoView(true);
+        // A jump, not a glide: drawing older rows near the top as it passes would cut a glide short.
+        row->second.scrollIntoView(false);
         actions.current.set(row->first);
         actions.highlighted.set(messageId);
         platform().timers.setTimeout(jumpHighlightMs, [&actions, messageId, alive] {
@@ -340,7 +336,7 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
                 const auto& chosen = messageActions.current.peek();
                 if (chosen && messageActions.rows.count(*chosen))
                     return;
-                messageActions.current.set(now.empty() ? std::nullopt : std::optional<std::string>(rowKey(now.back())));
+                messageActions.current.set(now.empty() ? std::nullopt : std::optional<std::string>(messageRowKey(now.back())));
             });
         });
         (void)all;
@@ -365,7 +361,7 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
                 keep = std::min(keep.value_or(all.size()), static_cast<std::size_t>(at - all.begin()));
         }
         return window->rows(all, loading, keep, !channels.newerExists.get(), [&] { return followsEnd(listNode); });
-    }, rowKey,
+    }, [](const ChatMessage& m) { return messageRowKey(m); },
         [&session, &channels, actions, mark, foundRow](const Field<ChatMessage>& message) {
             std::string own = session.user.peek() ? session.user.peek()->id : std::string();
             auto startsNew = [mark, &message] { return mark->before.get() == message.get().id; };
@@ -410,8 +406,8 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
     });
 
     // A load, a send, an arrival or a deletion of the last message brings the end into view; a
-    // confirmation, a failure, an edit or a reaction (same count), or a deletion above the last
-    // message, does not. It is done just before the page is next drawn: the end is
+    // confirmation, a failure, an edit or a reaction (same count), or messages that go or come
+    // above the last one, do not. It is done just before the page is next drawn: the end is
     // then where the frame will draw it, no frame shows the list anywhere else, and the key press
     // or arrival that changed the list ends without waiting for a layout. Changes between two
     // frames make one scroll. A list at its very end stays there when its last row changes.
@@ -440,7 +436,13 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
         if (afterLoad && mark->divider && listNode.scrollHeight() - mark->divider.offsetTop() > listNode.clientHeight()) {
             listNode.setScrollTop(mark->divider.offsetTop() - dividerInset);
             endScroll->atEnd = false;
-            drawOlderNearTop(listNode, channels, window);
+            // What was read above the new messages is drawn with the frame rather than in the task
+            // that built the rows below: one task then never builds and lays out the list twice
+            // over, and input waits for neither half long.
+            dom::document().beforeNextPaint([listNode, &channels, drawn] {
+                if (auto window = drawn.lock())
+                    drawOlderNearTop(listNode, channels, window);
+            });
             return;
         }
         std::int64_t now = platform().timers.now();
@@ -464,7 +466,7 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
         const bool joinedPage = pages != std::exchange(endScroll->pagesJoined, pages);
         const bool pastWindow = channels.newerExists.get();
         std::size_t count = all.size();
-        std::string last = all.empty() ? std::string() : rowKey(all.back());
+        std::string last = all.empty() ? std::string() : messageRowKey(all.back());
         bool loading = channels.loading.get();
         bool loaded = endScroll->wasLoading && !loading;
         if (loading && !endScroll->wasLoading)
@@ -486,12 +488,13 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
                 });
             return;
         }
-        // A message deleted above the last one leaves the reader where they are.
-        const bool deletedAbove = !loading && !loaded && endScroll->scrolledCount != std::numeric_limits<std::size_t>::max()
-            && count < endScroll->scrolledCount && last == endScroll->scrolledLast;
+        // Messages that go or come above the last one (a deletion, older history read back to a
+        // quoted message) leave the reader where they are.
+        const bool changedAbove = !loading && !loaded && endScroll->scrolledCount != std::numeric_limits<std::size_t>::max()
+            && !last.empty() && last == endScroll->scrolledLast;
         endScroll->scrolledCount = count;
         endScroll->scrolledLast = std::move(last);
-        if (deletedAbove || (!loaded && (joinedPage || pastWindow)))
+        if (changedAbove || (!loaded && (joinedPage || pastWindow)))
             return;
         if (loaded) {
             ++endScroll->histories;

@@ -120,6 +120,7 @@ void DesktopNotifier::clear()
 {
     ++m_generation;
     m_tags.clear();
+    m_tone = MessageTone {};
     if (platform().hostBridge.present())
         platform().hostBridge.invoke("clear_notifications", nlohmann::json::object());
 }

@@ -50,7 +50,7 @@ public:
     // The call was answered, declined or cancelled.
     void withdrawCall(const std::string& channelId);
     // End of a signed-in period (or notifications turned off): every notification of this program
-    // goes, and nothing waiting is raised.
+    // goes, nothing waiting is raised, and the next message's tone waits for no earlier one.
     void clear();
 
     // The conversations whose notification is up or waiting.

@@ -26,10 +26,6 @@ void RealtimeIntake::typing(std::string userId, bool typing)
 void RealtimeIntake::incoming(Message message)
 {
     queue(MessageEvent { MessageChange::New, std::move(message) });
-    while (m_messages.size() > 1 && (m_messages.size() > heldMessageLimit || m_waitingBytes > heldMessageBytes)) {
-        m_waitingBytes -= messageFootprint(m_messages.front().message);
-        m_messages.pop_front();
-    }
 }
 
 void RealtimeIntake::updated(Message message)
@@ -48,6 +44,11 @@ void RealtimeIntake::queue(MessageEvent event)
 {
     m_waitingBytes += messageFootprint(event.message);
     m_messages.push_back(std::move(event));
+    // While no frame is drawn, no more waits than the list would hold.
+    while (m_messages.size() > 1 && (m_messages.size() > heldMessageLimit || m_waitingBytes > heldMessageBytes)) {
+        m_waitingBytes -= messageFootprint(m_messages.front().message);
+        m_messages.pop_front();
+    }
     askForFrame();
 }
 

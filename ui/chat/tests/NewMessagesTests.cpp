@@ -141,6 +141,22 @@ TEST_F(NewMessagesTest, ADividerFarBackIsDrawnThoughItIsBeforeTheUsualTail)
     EXPECT_EQ(dividerOnScreen(), 16);
 }
 
+TEST_F(NewMessagesTest, WhatWasReadAboveTheDividerComesWithTheFrameAndTheDividerStaysPut)
+{
+    // The task that brings the history builds the rows from one read message above the divider
+    // down; the screen of older rows above them is built with the frame, not in that task too.
+    this->unread.seed({ { "dm", "m50", 25 } });
+    openWithBoris();
+    openAndLoad("dm", history(100));
+    doc.endTask();
+    EXPECT_EQ(doc.allByClass("message-row").size(), 51u);
+    EXPECT_EQ(dividerOnScreen(), 16);
+    doc.paint();
+    EXPECT_EQ(doc.allByClass("message-row").size(), 100u);
+    EXPECT_NE(markedMessage().find("сообщение 51"), std::string::npos);
+    EXPECT_EQ(dividerOnScreen(), 16);
+}
+
 TEST_F(NewMessagesTest, AConversationOpenedInTheBackgroundStaysUnreadUntilTheWindowIsFocused)
 {
     dom::windowFocus().set(false);

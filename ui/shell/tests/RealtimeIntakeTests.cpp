@@ -133,6 +133,19 @@ TEST_F(RealtimeIntakeTest, AMessageBurstIsAppliedInSlicesThatYieldInOrderOnceAnd
     EXPECT_EQ(listedIds(), expected) << "nothing more was waiting";
 }
 
+TEST_F(RealtimeIntakeTest, AnUpdateChangesTheListedCopyAfterWhatCameBeforeItAndNeverAddsOne)
+{
+    Message edited = message(1);
+    edited.content = "исправлено";
+    realtimeIntake().updated(message(7)); // never listed: not added
+    realtimeIntake().incoming(message(1));
+    realtimeIntake().incoming(message(2));
+    realtimeIntake().updated(edited);
+    doc.paint();
+    EXPECT_EQ(listedIds(), (std::vector<std::string> { "m1", "m2" }));
+    EXPECT_EQ(channelStore().messages.peek()[0].content, "исправлено");
+}
+
 TEST_F(RealtimeIntakeTest, WhileNoFrameIsDrawnOnlyWhatTheStoreWouldKeepWaits)
 {
     // A page not drawn (a hidden window) takes in a long flood: once drawn, the store's latest.

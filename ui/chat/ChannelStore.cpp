@@ -96,6 +96,12 @@ std::string messagePath(const std::string& messageId)
     return "/messages/" + pathSegment(messageId);
 }
 
+// The history page with the message in it, a little above its middle.
+std::string aroundQuery(const std::string& messageId)
+{
+    return "?around=" + pathSegment(messageId) + "&limit=" + std::to_string(historyPageSize);
+}
+
 }
 
 namespace {
@@ -148,7 +154,7 @@ Future<Done> ChannelStore::openChannel(std::string id)
 
 Future<Done> ChannelStore::openChannelAt(std::string id, std::string messageId)
 {
-    std::string query = "?around=" + pathSegment(messageId) + "&limit=" + std::to_string(historyPageSize);
+    std::string query = aroundQuery(messageId);
     return readWindow(std::move(id), std::move(query), std::move(messageId));
 }
 
@@ -496,8 +502,13 @@ Future<bool> ChannelStore::revealMessage(std::string messageId)
     while (!listed()) {
         const std::vector<ChatMessage>& all = messages.peek();
         auto oldest = std::find_if(all.begin(), all.end(), [](const ChatMessage& m) { return !m.state && !isTemporary(m); });
-        if (oldest == all.end() || all.size() >= heldMessageLimit)
+        if (oldest == all.end())
             co_return false;
+        if (all.size() + catchUpPageSize > heldMessageLimit) {
+            // Further back than the list can hold: the list becomes the page around the message.
+            co_await readWindow(std::nullopt, aroundQuery(messageId), messageId);
+            co_return listed();
+        }
         std::string path = "/channels/" + pathSegment(*open) + "/messages?before=" + pathSegment(oldest->id) + "&limit="
             + std::to_string(catchUpPageSize);
         ApiResult<std::string> answer = co_await apiGetText(std::move(path));
@@ -520,8 +531,6 @@ Future<bool> ChannelStore::revealMessage(std::string messageId)
         if (next.empty())
             co_return false;
         next.insert(next.end(), now.begin(), now.end());
-        if (next.size() > heldMessageLimit)
-            co_return false;
         messages.set(std::move(next));
     }
     co_return true;

@@ -146,8 +146,8 @@ public:
     // same message is on its way, an older answer changes nothing.
     void toggleReaction(std::string messageId, std::string emoji, std::string ownUserId);
     // Reads back through the open channel's history, page by page, until the message is listed:
-    // true once it is, false when it is not the channel's (any more), reading failed, or it lies
-    // further back than the list holds.
+    // true once it is, false when it is not the channel's (any more) or reading failed. A message
+    // further back than the list can hold is reached by reading the page around it instead.
     Future<bool> revealMessage(std::string messageId);
 
     // "message:new": appended when it belongs to the open channel and is not listed yet. Messages

@@ -170,7 +170,7 @@ TEST_F(MessageBubbleTest, SendingFadesAndFailureOffersItsActionsOnlyThroughTheCl
 
     std::vector<std::string> calls;
     BubbleActions actions { [&](const std::string& id) { calls.push_back("retry " + id); },
-        [&](const std::string& id) { calls.push_back("discard " + id); } };
+        [&](const std::string& id) { calls.push_back("discard " + id); }, {} };
     m.state = MessageState::Failed;
     m.clientTempId = "t1";
     draw(m, actions);

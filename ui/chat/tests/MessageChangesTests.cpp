@@ -182,5 +182,25 @@ TEST_F(MessageChangesTest, RevealingAMessageReadsBackThroughTheHistoryUntilItIsL
     EXPECT_EQ(found, false) << "the start of the channel, and not there";
 }
 
+TEST_F(MessageChangesTest, AMessageFurtherBackThanTheListHoldsIsReachedThroughThePageAroundIt)
+{
+    json full = json::array();
+    for (std::size_t i = 0; i < heldMessageLimit; ++i)
+        full.push_back(messageJson("h" + std::to_string(i), "dm", i % 2 ? anna : boris, "текст " + std::to_string(i)));
+    openAndLoad("dm", full);
+    ASSERT_EQ(store.messages.peek().size(), heldMessageLimit);
+
+    std::optional<bool> found;
+    store.revealMessage("ancient").then([&](bool ok) { found = ok; });
+    EXPECT_EQ(std::get<1>(nextRequest()), "/channels/dm/messages?around=ancient&limit=100");
+    fake.http.respondNext(200,
+        json::array({ messageJson("before", "dm", anna, "до"), messageJson("ancient", "dm", boris, "то самое"),
+            messageJson("after", "dm", anna, "после") })
+            .dump());
+    EXPECT_EQ(found, true);
+    EXPECT_EQ(ids(), (std::vector<std::string> { "before", "ancient", "after" }));
+    EXPECT_EQ(store.found.peek(), "ancient");
+}
+
 }
 }

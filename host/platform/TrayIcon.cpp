@@ -24,10 +24,10 @@ struct MenuPalette {
     const char* text;
     const char* accent;
 };
-constexpr MenuPalette kLight{"#fff", "#e3e5ea", "#eceef2", "#1c1d21", "#2563eb"};
+constexpr MenuPalette kLight{"#fff", "#e3e5ea", "#eceef2", "#1c1d21", "#225cdb"};
 constexpr MenuPalette kDark{"#17181f", "#26272f", "#23242e", "#e8e9ed", "#6d4aff"};
 // --danger of the light palette: the badge reads on light and dark panels alike.
-constexpr QRgb kBadge = 0xffdc2626;
+constexpr QRgb kBadge = 0xffb21a1a;
 
 QString menuStyle(const MenuPalette& palette)
 {

@@ -12,6 +12,7 @@ const {
   SCREENSHOTS, startService, startStaticServer, openBrowser, recordApiRequests, screenshot, serviceControl, apiAs,
 } = require('./harness');
 const { openApp, expectMainLayout, login } = require('./signInPage');
+const { expectAccessible } = require('./accessibility');
 const {
   TIMEOUT, account, makeFriends, conversation, openConversationWith, send, listedTexts, waitUntil,
 } = require('./people');
@@ -178,6 +179,7 @@ describe('conversation', () => {
       for (const who of [anna, boris]) {
         await who.page.evaluate((t) => document.documentElement.classList.toggle('dark', t === 'dark'), theme);
         await screenshot(who.page, `conversation-${who === anna ? 'sender' : 'receiver'}-${theme}`);
+        await expectAccessible(who.page, `the conversation of the ${who === anna ? 'sender, picker open' : 'receiver'} (${theme} theme)`);
       }
     }
     await a.picker.screenshot({ path: path.join(SCREENSHOTS, 'sticker-picker-dark.png'), animations: 'disabled' });

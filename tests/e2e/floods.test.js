@@ -13,6 +13,7 @@ const { WebSocketServer } = require('ws');
 const { SERVICE_PORT, startStaticServer, openBrowser, registeredUser, apiAs } = require('./harness');
 const { waitFor, startRealtimeFront } = require('./scriptedRealtime');
 const { openApp, expectMainLayout, login } = require('./signInPage');
+const { expectAccessible } = require('./accessibility');
 
 const MESSAGES = 20000;
 const UPDATES = 20000;
@@ -152,6 +153,7 @@ describe('floods of ordinary events', () => {
       const first = Number(shown[0].replace('Поток ', ''));
       assert.deepEqual(shown, Array.from({ length: MESSAGES - first + 1 }, (_, k) => `Поток ${first + k}`));
       t.diagnostic(`held after the flood: messages ${first}..${MESSAGES} (${shown.length})`);
+      await expectAccessible(page, 'the conversation after a flood of messages, scrolled back');
 
       // Presence, then typing: each flood is followed by a real message, shown promptly.
       // The last one sent is OFFLINE.

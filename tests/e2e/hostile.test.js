@@ -12,6 +12,7 @@ const { WebSocketServer } = require('ws');
 const { SERVICE_PORT, startStaticServer, openBrowser, freshUser } = require('./harness');
 const { sleep, waitFor, startRealtimeFront } = require('./scriptedRealtime');
 const { openApp, expectMainLayout, register, login } = require('./signInPage');
+const { expectAccessible } = require('./accessibility');
 
 // The Engine.IO / Socket.IO side, written by hand so that it can break the protocol at will.
 class HostilePeer {
@@ -128,6 +129,7 @@ describe('a hostile realtime peer', () => {
       }
       // Still the working program: the main layout is drawn, no wasm trap or abort was reported.
       await expectMainLayout(page);
+      await expectAccessible(page, 'the main layout after undecodable frames');
       const fatal = browser.problems.filter((p) => /RuntimeError|abort|unreachable|Aborted/i.test(p));
       assert.deepEqual(fatal, []);
     } catch (err) {
@@ -287,6 +289,7 @@ describe('a hostile realtime peer that floods, oversizes and kicks', () => {
       });
 
       await expectMainLayout(page);
+      await expectAccessible(page, 'the conversation after floods, oversized frames and a kick');
       const fatal = browser.problems.filter((p) => /RuntimeError|abort|unreachable|Aborted|memory access out of bounds/i.test(p));
       assert.deepEqual(fatal, []);
     } catch (err) {

@@ -7,7 +7,8 @@
 
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
-const { startWorld, freshUser, screenshot, apiAs } = require('./harness');
+const { startWorld, freshUser, apiAs } = require('./harness');
+const { checkedScreenshot } = require('./accessibility');
 const { openApp, expectMainLayout, login } = require('./signInPage');
 const { TIMEOUT, account, makeFriends, conversation, openConversationWith, sendAll, waitUntil, chooseTheme } = require('./people');
 
@@ -302,12 +303,12 @@ describe('at 200 % zoom and with 24 px chat text', () => {
       assert.equal(await view.bubble('Короткое').locator('.message-text').evaluate((e) => getComputedStyle(e).fontSize), '24px');
       await page.locator('.message-row').last().scrollIntoViewIfNeeded();
       assert.deepEqual(await layoutProblems(page, mainRoots), []);
-      await screenshot(page, `zoom-200-text-24-conversation-${theme}`);
+      await checkedScreenshot(page, `zoom-200-text-24-conversation-${theme}`);
 
       await view.stickerButton.click();
       await view.picker.waitFor({ timeout: TIMEOUT });
       assert.deepEqual(await layoutProblems(page, ['.sticker-picker']), []);
-      await screenshot(page, `zoom-200-sticker-picker-${theme}`);
+      await checkedScreenshot(page, `zoom-200-sticker-picker-${theme}`);
       await page.keyboard.press('Escape');
       await view.picker.waitFor({ state: 'detached' });
 
@@ -316,7 +317,7 @@ describe('at 200 % zoom and with 24 px chat text', () => {
       for (const section of ['Мой профиль', 'Внешний вид', 'Горячие клавиши']) {
         await dialog.getByRole('button', { name: section, exact: true }).click();
         assert.deepEqual(await layoutProblems(page, ['.settings-panel']), [], section);
-        await screenshot(page, `zoom-200-settings-${section === 'Мой профиль' ? 'profile' : section === 'Внешний вид' ? 'appearance' : 'hotkeys'}-${theme}`);
+        await checkedScreenshot(page, `zoom-200-settings-${section === 'Мой профиль' ? 'profile' : section === 'Внешний вид' ? 'appearance' : 'hotkeys'}-${theme}`);
       }
       await page.keyboard.press('Escape');
       await dialog.waitFor({ state: 'detached' });
@@ -325,7 +326,7 @@ describe('at 200 % zoom and with 24 px chat text', () => {
       const sheet = page.getByRole('dialog', { name: 'Горячие клавиши' });
       await sheet.waitFor({ timeout: TIMEOUT });
       assert.deepEqual(await layoutProblems(page, ['.shortcut-sheet-panel']), []);
-      await screenshot(page, `zoom-200-shortcut-sheet-${theme}`);
+      await checkedScreenshot(page, `zoom-200-shortcut-sheet-${theme}`);
       await page.keyboard.press('Escape');
       await sheet.waitFor({ state: 'detached' });
     });
@@ -334,12 +335,12 @@ describe('at 200 % zoom and with 24 px chat text', () => {
   it('at the ordinary size the same screens measure whole too', async () => {
     await page.setViewportSize({ width: 1100, height: 760 });
     assert.deepEqual(await layoutProblems(page, mainRoots), []);
-    await screenshot(page, 'text-24-conversation');
+    await checkedScreenshot(page, 'text-24-conversation');
     await page.keyboard.press('Control+/');
     const sheet = page.getByRole('dialog', { name: 'Горячие клавиши' });
     await sheet.waitFor({ timeout: TIMEOUT });
     assert.deepEqual(await layoutProblems(page, ['.shortcut-sheet-panel']), []);
-    await screenshot(page, 'shortcut-sheet');
+    await checkedScreenshot(page, 'shortcut-sheet');
     await page.keyboard.press('Escape');
     await sheet.waitFor({ state: 'detached' });
     assert.deepEqual(browser.problems, []);

@@ -12,8 +12,9 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const {
-  SERVICE_ORIGIN, startService, startStaticServer, openBrowser, screenshot, serviceControl, apiAs, signOut,
+  SERVICE_ORIGIN, startService, startStaticServer, openBrowser, serviceControl, apiAs, signOut,
 } = require('./harness');
+const { checkedScreenshot } = require('./accessibility');
 const { openApp, expectMainLayout, login } = require('./signInPage');
 const {
   TIMEOUT, account, makeFriends, conversation, openConversationWith, send, listedTexts, waitUntil,
@@ -180,13 +181,13 @@ describe('nothing lost', () => {
     assert.ok(Math.abs(stripBox.y - (headerBox.y + headerBox.height)) <= 1, 'the strip lies at the top of the conversation');
     for (const theme of ['light', 'dark']) {
       await anna.page.evaluate((t) => document.documentElement.classList.toggle('dark', t === 'dark'), theme);
-      await screenshot(anna.page, `connection-strip-down-${theme}`);
+      await checkedScreenshot(anna.page, `connection-strip-down-${theme}`);
     }
     await anna.page.evaluate(() => document.documentElement.classList.remove('dark'));
 
     service = await startService(['--data', dataDir]);
     await a.strip.filter({ hasText: RESTORED }).waitFor({ timeout: TIMEOUT });
-    await screenshot(anna.page, 'connection-strip-restored-light');
+    await checkedScreenshot(anna.page, 'connection-strip-restored-light');
     await a.subtitle.filter({ hasText: 'Online' }).waitFor({ timeout: TIMEOUT });
     await a.strip.waitFor({ state: 'detached', timeout: TIMEOUT });
     assert.equal(await ownDot(anna.page), online);
@@ -207,7 +208,7 @@ describe('nothing lost', () => {
     await a.strip.filter({ hasText: DOWN }).waitFor({ timeout: TIMEOUT });
     for (const theme of ['light', 'dark']) {
       await anna.page.evaluate((t) => document.documentElement.classList.toggle('dark', t === 'dark'), theme);
-      await screenshot(anna.page, `outbox-waiting-${theme}`);
+      await checkedScreenshot(anna.page, `outbox-waiting-${theme}`);
     }
     await anna.page.evaluate(() => document.documentElement.classList.remove('dark'));
 

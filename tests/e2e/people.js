@@ -3,7 +3,8 @@
 // accounts made over the API, the direct-message conversation's controls, and waiting for a
 // condition rather than for a time.
 
-const { screenshot, freshUser, apiAs } = require('./harness');
+const { freshUser, apiAs } = require('./harness');
+const { checkedScreenshot } = require('./accessibility');
 const { openApp, expectMainLayout, login } = require('./signInPage');
 
 const TIMEOUT = 15000;
@@ -17,7 +18,7 @@ async function account(prefix, displayName) {
   return { ...user, id: auth.user.id, token: auth.accessToken, displayName };
 }
 
-// A program of `user` in `world`: a browser of its own, signed in.
+// A program of `user` in `world` (harness.startWorld): a browser of its own, signed in.
 async function signedInProgram(world, user) {
   const browser = await world.openBrowser();
   await openApp(browser.page);
@@ -93,11 +94,11 @@ function pageProblems(who) {
   return who.browser.problems.filter((p) => !p.startsWith('console: Failed to load resource'));
 }
 
-// One screenshot in each theme, the light one first.
+// One screenshot in each theme, the light one first, each screen checked for accessibility.
 async function inBothThemes(page, name) {
   for (const theme of ['light', 'dark']) {
     await chooseTheme(page, theme);
-    await screenshot(page, `${name}-${theme}`);
+    await checkedScreenshot(page, `${name}-${theme}`);
   }
 }
 

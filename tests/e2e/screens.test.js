@@ -1,10 +1,12 @@
 'use strict';
 // Pictures of the start-up and sign-in screens in both themes, saved under build/e2e-screenshots/
-// for a person to look at, with the measurements that the layout fixes checked here.
+// for a person to look at, with the measurements that the layout fixes and accessibility checked
+// here.
 
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
-const { startWorld, screenshot, freshUser } = require('./harness');
+const { startWorld, freshUser } = require('./harness');
+const { checkedScreenshot } = require('./accessibility');
 const { openApp, expectSignInScreen, expectMainLayout, register, signInScreen } = require('./signInPage');
 
 let world;
@@ -70,19 +72,19 @@ describe('screens', () => {
         await screen.identifier.fill('anna');
         await screen.password.fill('secret');
         assert.equal(await screen.loginButton.isDisabled(), false);
-        await screenshot(page, `sign-in-${theme}`);
+        await checkedScreenshot(page, `sign-in-${theme}`);
 
         await screen.loginButton.click();
         const error = page.getByText('Неверный логин или пароль', { exact: true });
         await error.waitFor();
         assert.equal(await error.evaluate((el) => getComputedStyle(el).fontSize), '12px');
-        await screenshot(page, `sign-in-error-${theme}`);
+        await checkedScreenshot(page, `sign-in-error-${theme}`);
 
         await screen.registerTab.click();
-        await screenshot(page, `registration-${theme}`);
+        await checkedScreenshot(page, `registration-${theme}`);
         await screen.username.fill('борис');
         await page.getByText('Только латинские буквы, цифры, точка и подчёркивание', { exact: true }).waitFor();
-        await screenshot(page, `registration-username-hint-${theme}`);
+        await checkedScreenshot(page, `registration-username-hint-${theme}`);
       });
     });
   }
@@ -110,7 +112,7 @@ describe('screens', () => {
       await screen.registerButton.click();
       await page.locator('.signin-error').waitFor();
       await clear('1180×760, a registration error');
-      await screenshot(page, 'registration-error-1180x760');
+      await checkedScreenshot(page, 'registration-error-1180x760');
 
       await page.setViewportSize({ width: 940, height: 600 });
       await clear('940×600, a registration error');
@@ -120,7 +122,7 @@ describe('screens', () => {
       assert.ok(await screen.registerButton.isVisible());
       const button = await box(screen.registerButton);
       assert.ok(button.y + button.height <= 600, 'the button can be scrolled into view');
-      await screenshot(page, 'registration-error-940x600');
+      await checkedScreenshot(page, 'registration-error-940x600');
       await screen.loginTab.click();
       await clear('940×600, sign-in');
     });
@@ -159,7 +161,7 @@ describe('screens', () => {
       assert.deepEqual([Math.round(friends.width), Math.round(friends.height)], [40, 40]);
       const profile = await box(page.getByTitle('Профиль', { exact: true }));
       assert.ok(profile.y + profile.height >= page.viewportSize().height - 12 - 1, 'the profile button sits at the bottom');
-      await screenshot(page, 'main-layout-dark');
+      await checkedScreenshot(page, 'main-layout-dark');
     });
   });
 
@@ -182,7 +184,7 @@ describe('screens', () => {
         return { fontSize: s.fontSize, color: s.color, background: getComputedStyle(document.body).backgroundColor };
       });
       assert.equal(style.fontSize, '14px');
-      assert.equal(style.color, 'rgb(113, 115, 125)'); // text-muted of the light palette
+      assert.equal(style.color, 'rgb(99, 101, 110)'); // text-muted of the light palette
       const glyphs = await text.evaluate((el) => {
         const range = document.createRange();
         range.selectNodeContents(el);
@@ -192,7 +194,7 @@ describe('screens', () => {
       const viewport = page.viewportSize();
       assert.ok(Math.abs(glyphs.x - viewport.width / 2) <= 2 && Math.abs(glyphs.y - viewport.height / 2) <= 2,
         `the text is centred (${glyphs.x}, ${glyphs.y})`);
-      await screenshot(page, 'checking-light');
+      await checkedScreenshot(page, 'checking-light');
       release();
       await expectSignInScreen(page);
     });

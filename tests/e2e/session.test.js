@@ -10,6 +10,7 @@ const {
 const {
   openApp, signInScreen, expectSignInScreen, expectMainLayout, register, login, expectError, storedRefresh,
 } = require('./signInPage');
+const { expectAccessibleInBothThemes } = require('./accessibility');
 
 let world;
 before(async () => { world = await startWorld(); });
@@ -42,6 +43,8 @@ describe('session', () => {
       assert.equal(await screen.username.inputValue(), 'anna', 'capital letters turn small as typed');
       await register(page, user);
       await expectMainLayout(page);
+      await page.getByText('Пока никого. Добавьте друга по имени пользователя.', { exact: true }).waitFor();
+      await expectAccessibleInBothThemes(page, 'the main layout of a new user');
       const firstToken = await storedRefresh(page);
       assert.ok(firstToken, 'the refresh token is kept in local storage');
 
@@ -151,6 +154,7 @@ describe('session', () => {
 
       await login(page, taken.username, 'Wrong-Password-1');
       await expectError(page, 'Неверный логин или пароль');
+      await expectAccessibleInBothThemes(page, 'sign-in refused');
 
       // Switching tabs removes the error and keeps the password.
       const screen = signInScreen(page);

@@ -7,8 +7,9 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const {
-  startWorld, freshUser, serviceApi, screenshot, signOut, recordApiRequests, SERVICE_ORIGIN,
+  startWorld, freshUser, serviceApi, signOut, recordApiRequests, SERVICE_ORIGIN,
 } = require('./harness');
+const { checkedScreenshot } = require('./accessibility');
 const { openApp, expectSignInScreen, expectMainLayout, login } = require('./signInPage');
 
 // Far from UTC, so that the local day of a time often differs from its UTC day.
@@ -276,27 +277,27 @@ describe('settings', () => {
       ]) {
         await section(label).click();
         assert.equal(await section(label).getAttribute('aria-current'), 'page');
-        await screenshot(page, `settings-${id}-${theme}`);
+        await checkedScreenshot(page, `settings-${id}-${theme}`);
       }
       // The profile with its long name cut by the close button, and scrolled to its end.
       await section('Мой профиль').click();
-      await screenshot(page, `settings-profile-long-name-${theme}`);
+      await checkedScreenshot(page, `settings-profile-long-name-${theme}`);
       await dialog().locator('.settings-content').evaluate((el) => { el.scrollTop = el.scrollHeight; });
-      await screenshot(page, `settings-profile-scrolled-${theme}`);
+      await checkedScreenshot(page, `settings-profile-scrolled-${theme}`);
       await dialog().locator('.settings-content').evaluate((el) => { el.scrollTop = 0; });
       // A display name too long, held back with the rule under the field.
       await editButton('Отображаемое имя').click();
       await editor('Отображаемое имя').fill('ж'.repeat(65));
       await editor('Отображаемое имя').press('Enter');
       await lengthLine().waitFor({ timeout: TIMEOUT });
-      await screenshot(page, `settings-profile-length-${theme}`);
+      await checkedScreenshot(page, `settings-profile-length-${theme}`);
       await editor('Отображаемое имя').press('Escape');
       // The profile with an editor open and a refusal under "О себе".
       await editButton('Имя пользователя').click();
       await editor('Имя пользователя').fill(annaNow);
       await editor('Имя пользователя').press('Enter');
       await errorLine().waitFor({ timeout: TIMEOUT });
-      await screenshot(page, `settings-profile-editing-${theme}`);
+      await checkedScreenshot(page, `settings-profile-editing-${theme}`);
       await editor('Имя пользователя').press('Escape');
     }
     const nav = await dialog().locator('.settings-nav').boundingBox();

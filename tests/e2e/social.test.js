@@ -2,13 +2,14 @@
 // Friends and spaces between two people, each in a browser of their own, against the reference
 // service: friend requests arriving live, presence, spaces with channels and invite codes, the
 // error texts, what the next person at the same computer sees after a sign-out, and pictures of
-// the sidebar and the dialogs in both themes.
+// the sidebar and the dialogs in both themes, each checked for accessibility.
 
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const {
-  APP_ORIGIN, startWorld, freshUser, screenshot, serviceApi, serviceControl, signOut, recordApiRequests,
+  APP_ORIGIN, startWorld, freshUser, serviceApi, serviceControl, signOut, recordApiRequests,
 } = require('./harness');
+const { checkedScreenshot } = require('./accessibility');
 const { openApp, expectSignInScreen, expectMainLayout, register, login } = require('./signInPage');
 
 const TIMEOUT = 15000;
@@ -260,7 +261,7 @@ describe('friends and spaces', () => {
     assert.equal((await asUser(annaApi, 'POST', `/invites/${await inviteTo(dina, dinaSpaces[0])}/accept`, {})).status, 200);
 
     const palettes = {
-      light: { surface: 'rgb(255, 255, 255)', border: 'rgb(227, 229, 234)', text: 'rgb(28, 29, 33)', accent: 'rgb(37, 99, 235)' },
+      light: { surface: 'rgb(255, 255, 255)', border: 'rgb(227, 229, 234)', text: 'rgb(28, 29, 33)', accent: 'rgb(34, 92, 219)' },
       dark: { surface: 'rgb(23, 24, 31)', border: 'rgb(38, 39, 47)', text: 'rgb(232, 233, 237)', accent: 'rgb(109, 74, 255)' },
     };
     for (const theme of ['light', 'dark']) {
@@ -289,7 +290,7 @@ describe('friends and spaces', () => {
       assert.deepEqual(await style(row.locator('.friend-row-name'), 'font-size', 'color'), ['14px', colours.text]);
       assert.equal((await row.locator('.avatar').boundingBox()).width, 32);
       assert.deepEqual(await style(annaPage.locator('.section-caption'), 'font-size', 'text-transform'), ['12px', 'uppercase']);
-      await screenshot(annaPage, `sidebar-${theme}`);
+      await checkedScreenshot(annaPage, `sidebar-${theme}`);
 
       await openDialogFromRail(annaPage, 'Создать пространство');
       const panel = await annaPage.locator('.space-dialog').boundingBox();
@@ -297,16 +298,16 @@ describe('friends and spaces', () => {
       assert.deepEqual(await style(annaPage.locator('.space-dialog-overlay'), 'background-color'), ['rgba(0, 0, 0, 0.5)']);
       assert.equal(await annaPage.evaluate(() => document.activeElement?.placeholder), 'Название', 'the field has the focus');
       assert.equal(await annaPage.locator('.space-dialog-submit').isDisabled(), true);
-      await screenshot(annaPage, `dialog-create-space-${theme}`);
+      await checkedScreenshot(annaPage, `dialog-create-space-${theme}`);
       await annaPage.getByTitle('Закрыть', { exact: true }).click();
 
       await openDialogFromRail(annaPage, 'Войти по приглашению');
       await submitDialog(annaPage, 'NOSUCH99');
       await expectLine(annaPage, '.space-dialog-error', 'Приглашение не найдено');
-      await screenshot(annaPage, `dialog-join-space-error-${theme}`);
+      await checkedScreenshot(annaPage, `dialog-join-space-error-${theme}`);
       await submitDialog(annaPage, await inviteTo(dina, dinaSpaces[0]));
       await expectLine(annaPage, '.space-dialog-error', 'Вы уже в этом пространстве');
-      await screenshot(annaPage, `dialog-join-space-already-${theme}`);
+      await checkedScreenshot(annaPage, `dialog-join-space-already-${theme}`);
       await annaPage.getByTitle('Закрыть', { exact: true }).click();
 
       // A space joined: its first text channel open, the notice at the space in the sidebar.
@@ -321,7 +322,7 @@ describe('friends and spaces', () => {
       });
       await waitFor('its first text channel open', () => joinedBlock.locator('.channel-row', { hasText: 'общий' })
         .evaluate((el) => el.classList.contains('is-active')));
-      await screenshot(annaPage, `sidebar-space-joined-${theme}`);
+      await checkedScreenshot(annaPage, `sidebar-space-joined-${theme}`);
 
       await spaceBlock(annaPage, 'Клуб').getByTitle('Создать канал', { exact: true }).click();
       await dialog(annaPage).getByRole('button', { name: 'Голосовой' }).click();
@@ -329,7 +330,7 @@ describe('friends and spaces', () => {
       // Colours fade in over a short transition: read the settled value.
       await waitFor('the chosen type framed in the accent colour',
         async () => (await style(chosen, 'border-top-color'))[0] === colours.accent);
-      await screenshot(annaPage, `dialog-create-channel-${theme}`);
+      await checkedScreenshot(annaPage, `dialog-create-channel-${theme}`);
       await annaPage.getByTitle('Закрыть', { exact: true }).click();
     }
   });
@@ -351,7 +352,7 @@ describe('friends and spaces', () => {
     const block = spaceBlock(annaPage, long);
     await block.waitFor({ timeout: TIMEOUT });
     assert.equal(await block.locator('.space-name').getAttribute('title'), long);
-    await screenshot(annaPage, 'sidebar-long-space-names');
+    await checkedScreenshot(annaPage, 'sidebar-long-space-names');
     for (const row of await annaPage.locator('.friend-row-name, .channel-row-name').all()) {
       assert.equal(await row.getAttribute('title'), await row.textContent());
     }

@@ -9,9 +9,11 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const { io } = require('socket.io-client');
-const { startWorld, screenshot, serviceControl, apiAs, registeredUser, SERVICE_ORIGIN, SCREENSHOTS, portIsFree } = require('./harness');
+const { startWorld, serviceControl, apiAs, registeredUser, SERVICE_ORIGIN, SCREENSHOTS, portIsFree } = require('./harness');
+const { checkedScreenshot } = require('./accessibility');
 const { openApp, expectMainLayout, login } = require('./signInPage');
 const { scriptedMediaRooms, recordedTones, declineNoticeTimes } = require('./scriptedMedia');
+const { waitUntil } = require('./people');
 
 const TIMEOUT = 15000;
 
@@ -95,11 +97,11 @@ async function signedIn(page, user) {
   await expectMainLayout(page);
 }
 
-// Pictures in both themes of whatever is on screen now.
+// Pictures in both themes of whatever is on screen now, each checked for accessibility.
 async function bothThemes(page, name) {
   for (const theme of ['dark', 'light']) {
     await page.evaluate((dark) => document.documentElement.classList.toggle('dark', dark), theme === 'dark');
-    await screenshot(page, `${name}-${theme}`);
+    await checkedScreenshot(page, `${name}-${theme}`);
   }
 }
 
@@ -107,7 +109,7 @@ async function bothThemes(page, name) {
 async function bothThemesWithParts(page, name, parts) {
   for (const theme of ['dark', 'light']) {
     await page.evaluate((dark) => document.documentElement.classList.toggle('dark', dark), theme === 'dark');
-    await screenshot(page, `${name}-${theme}`);
+    await checkedScreenshot(page, `${name}-${theme}`);
     for (const [part, selector] of Object.entries(parts)) {
       await page.locator(selector).first().screenshot({ path: path.join(SCREENSHOTS, `${name}-${part}-${theme}.png`), animations: 'disabled' });
     }
@@ -140,6 +142,11 @@ describe('calls', () => {
         await card.waitFor({ timeout: TIMEOUT });
         await card.getByText(boris.displayName, { exact: true }).waitFor();
         await card.getByText('Входящий звонок', { exact: true }).waitFor();
+        // An alert dialog, told at once by screen readers, holding the focus itself: a key pressed
+        // just as it came answers nothing.
+        const alert = page.getByRole('alertdialog', { name: 'Входящий звонок' });
+        assert.equal(await alert.getAttribute('aria-modal'), 'true');
+        await waitUntil(() => alert.evaluate((el) => document.activeElement === el), 'the card took the focus');
         const tones = await page.evaluate(() => window.tovikTones.slice(0, 2));
         assert.deepEqual(tones.map((t) => t.frequency), [440, 480]);
         const s = tones[0].start;
@@ -245,7 +252,7 @@ describe('calls', () => {
         await card.waitFor({ state: 'detached' });
         await annaPage.locator('.decline-notice', { hasText: `${boris.displayName} отклонил звонок` }).waitFor({ timeout: TIMEOUT });
         await annaPage.locator('.voice-panel').waitFor({ state: 'detached', timeout: TIMEOUT });
-        await screenshot(annaPage, 'decline-notice');
+        await checkedScreenshot(annaPage, 'decline-notice');
         await annaPage.locator('.decline-notice').waitFor({ state: 'detached', timeout: TIMEOUT });
         const [shown, gone] = await annaPage.evaluate(() => window.tovikNoticeTimes);
         assert.ok(gone - shown >= 3990, `the notice stayed ${gone - shown} ms`);

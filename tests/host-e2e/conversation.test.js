@@ -9,6 +9,7 @@ const { RunningProgram, waitFor } = require('../../host/tests/window/program.js'
 const { fill, press, typeAndEnter, keyringToken, signOutFromSettings } = require('./programPage');
 const { startWorld, apiAs, registeredUser } = require('../e2e/harness');
 const { openApp, expectMainLayout, login } = require('../e2e/signInPage');
+const { expectAccessibleInBothThemes } = require('../e2e/accessibility');
 
 const COMPOSER = 'Написать сообщение...';
 const TIMEOUT = 15000;
@@ -97,6 +98,7 @@ test('talks between the desktop program and a browser, and keeps the history acr
     return listed.length === 3 && listed.every((m) => !m.sending && !m.failed);
   });
   assert.deepEqual((await programMessages(program.page)).map((m) => m.shown), expected);
+  await expectAccessibleInBothThemes(program.page, 'the desktop program\'s conversation');
 
   // The program starts again, signed in from the keyring, and shows the same history in order.
   await program.stop();

@@ -8,6 +8,7 @@ const { after, before, test } = require('node:test');
 const { RunningProgram, waitFor } = require('../../host/tests/window/program.js');
 const { keyringToken, fill, press, signOutFromSettings } = require('./programPage');
 const { startService, freshUser } = require('../e2e/harness');
+const { expectAccessibleInBothThemes } = require('../e2e/accessibility');
 
 const mainLayoutShown = (page) => waitFor('the main layout', () => page.evaluate(
   () => Boolean(document.querySelector('[title="Друзья"]') && document.querySelector('[title="Профиль"]'))));
@@ -26,6 +27,7 @@ test('signs in inside the desktop program, keeps the token in the keyring, and i
   program = await RunningProgram.start();
   await signInShown(program.page);
   assert.equal(keyringToken(), null);
+  await expectAccessibleInBothThemes(program.page, 'the desktop program\'s sign-in screen');
 
   await press(program.page, 'Регистрация');
   await fill(program.page, 'Email', user.email);
@@ -33,6 +35,7 @@ test('signs in inside the desktop program, keeps the token in the keyring, and i
   await fill(program.page, 'Пароль', user.password);
   await press(program.page, 'Создать аккаунт');
   await mainLayoutShown(program.page);
+  await expectAccessibleInBothThemes(program.page, 'the desktop program\'s main layout');
   const registered = await waitFor('the token in the keyring', () => keyringToken());
   assert.equal(await program.page.evaluate(() => localStorage.getItem('tovik-refresh')), null,
     'inside the program the token never goes to local storage');

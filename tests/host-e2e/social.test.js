@@ -8,6 +8,7 @@ const { RunningProgram, waitFor } = require('../../host/tests/window/program.js'
 const { fill, press } = require('./programPage');
 const { startWorld, freshUser } = require('../e2e/harness');
 const { openApp, expectSignInScreen, expectMainLayout, register } = require('../e2e/signInPage');
+const { expectAccessibleInBothThemes } = require('../e2e/accessibility');
 
 // The presence caption of the friend row that carries `name`, or null while there is none.
 function friendPresence(page, name) {
@@ -53,6 +54,7 @@ test('a friend request sent from a browser arrives live in the desktop program a
   await program.page.waitForText('Заявки в друзья');
   await waitFor('the request from the browser', () => program.page.evaluate(
     (name) => [...document.querySelectorAll('.friend-request')].some((r) => r.textContent.includes(name)), web.username));
+  await expectAccessibleInBothThemes(program.page, 'the desktop program\'s sidebar with a friend request');
   await press(program.page, 'Принять');
 
   await waitFor('the browser user online in the program', async () => (await friendPresence(program.page, web.username)) === 'Online');

@@ -5,6 +5,7 @@
 #include "dom/Builder.h"
 #include "keyboard/EscapeLayers.h"
 #include "look/LookIcons.h"
+#include "look/ModalDialog.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -121,11 +122,13 @@ Node fileCard(const Attachment& attachment)
     return el("button")
         .cls("attachment-file")
         .attr("type", "button")
-        .attr("aria-label", "Сохранить файл " + attachment.name)
         .attr("title", "Сохранить")
         .child(el("span").cls("attachment-file-icon").child(fileIcon(20)))
+        // Its name is what it shows, said as what pressing does: the words a person reads on it
+        // are the words a voice control calls it by.
         .child(el("span")
                    .cls("attachment-file-text")
+                   .child(el("span").cls("visually-hidden").text("Сохранить файл "))
                    .child(el("span").cls("attachment-file-name").text(attachment.name))
                    .child(el("span").cls("attachment-file-size").text(fileSizeText(attachment.size))))
         .onClick([attachment] { saveAttachment(attachment); });
@@ -341,11 +344,8 @@ Node pictureViewer(std::function<std::vector<Attachment>()> pictures)
                             .child(crossIcon(18))
                             .onClick([&viewing] { viewing.close(); }));
 
-    El root = el("div")
+    El root = modalDialog("Просмотр картинки")
                   .cls("picture-viewer")
-                  .attr("role", "dialog")
-                  .attr("aria-modal", "true")
-                  .attr("aria-label", "Просмотр картинки")
                   .child(bar)
                   .child(arrow(false))
                   .child(stage)

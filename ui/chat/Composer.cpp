@@ -8,6 +8,7 @@
 #include "chat/StickerPicker.h"
 #include "dom/Builder.h"
 #include "dom/Document.h"
+#include "look/Landmarks.h"
 #include "realtime/Events.h"
 #include "realtime/LinkSlot.h"
 #include "session/TextRules.h"
@@ -162,7 +163,11 @@ dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts
                              .attr("type", "button")
                              .attr("title", "Стикеры")
                              .attr("aria-label", "Стикеры")
+                             .attr("aria-haspopup", "dialog")
                              .bindClass("is-open", [&state] { return state.pickerOpen.get(); })
+                             .bindAttr("aria-expanded", [&state]() -> std::optional<std::string> {
+                                 return state.pickerOpen.get() ? "true" : "false";
+                             })
                              .child(smileyIcon(17))
                              .onClick([&state] { state.pickerOpen.set(!state.pickerOpen.peek()); })
                              .node();
@@ -181,8 +186,9 @@ dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts
             return false;
         return !trimText(draft()).empty() || (open && tray.ready(*open));
     };
-    return el("div")
-        .cls("composer")
+    dom::El region = el("div").attr("role", "region");
+    markLandmark(region.node(), Landmark::Composer, "Новое сообщение", field);
+    return region.cls("composer")
         .child(uploadCards(uploadTray(), openChannel))
         .child(replyStrip(channels))
         .child(el("div")

@@ -2,6 +2,7 @@
 
 #include "attachments/AttachmentViews.h"
 #include "attachments/UploadTray.h"
+#include "chat/ArrivalAnnouncer.h"
 #include "chat/Composer.h"
 #include "chat/ConversationHeader.h"
 #include "chat/ConversationSearch.h"
@@ -10,6 +11,7 @@
 #include "dom/Builder.h"
 #include "dom/Document.h"
 #include "dom/WindowFocus.h"
+#include "look/Landmarks.h"
 
 #include <algorithm>
 
@@ -126,8 +128,10 @@ Node openConversation(ChannelStore& channels, SessionStore& session, Drafts& dra
             });
         });
     });
-    return el("section")
-        .cls("conversation")
+    El section = el("section");
+    Node list = messageList(channels, session, unread, view.reader, view.actions, namer(channels, inputs));
+    markLandmark(section.node(), Landmark::Conversation, "Переписка", list);
+    return section.cls("conversation")
         // Files dropped anywhere on the conversation join the open channel's tray.
         .on("dragover", [](dom::Event& event) {
             if (event.carriesFiles)
@@ -143,7 +147,7 @@ Node openConversation(ChannelStore& channels, SessionStore& session, Drafts& dra
         .child(conversationHeader(channels, inputs, [&searching] { searching.set(true); }))
         .show([&searching] { return searching.get(); }, [&channels, &searching] { return conversationSearch(channels, [&searching] { searching.set(false); }); })
         .child(stripAnchor(inputs))
-        .child(messageList(channels, session, unread, view.reader, view.actions, namer(channels, inputs)))
+        .child(list)
         .child(composer(channels, session, drafts, view.composer, &view.actions))
         .child(deleteMessageDialog(channels, view.actions))
         .show([] { return pictureViewing().attachmentId.get().has_value(); },
@@ -158,13 +162,16 @@ dom::Node conversationView(ChannelStore& channels, SessionStore& session, Drafts
     // The view's timer stops with it.
     onCleanup([view] { view->composer.typingStop.stop(); });
     El root = el("div").cls("conversation-view");
+    root.child(arrivalAnnouncer(channels, session));
     root.choose([&channels] { return channels.channelId.get().has_value(); },
         [&channels, &session, &drafts, &unread, inputs, view](bool open) -> Node {
-            if (!open)
-                return el("section")
-                    .cls("conversation-hint")
+            if (!open) {
+                El hint = el("section");
+                markLandmark(hint.node(), Landmark::Conversation, "Переписка");
+                return hint.cls("conversation-hint")
                     .child(stripAnchor(inputs))
                     .child(el("p").text("Выберите друга или канал слева"));
+            }
             return openConversation(channels, session, drafts, unread, inputs, *view);
         });
     return root;

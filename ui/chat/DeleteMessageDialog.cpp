@@ -3,6 +3,7 @@
 #include "dom/Builder.h"
 #include "keyboard/EscapeLayers.h"
 #include "look/DimmingLayer.h"
+#include "look/ModalDialog.h"
 
 namespace tovik {
 
@@ -22,12 +23,9 @@ void close(MessageActionState& actions)
 
 Node dialog(ChannelStore& channels, MessageActionState& actions, const std::string& messageId)
 {
-    auto panel = el("div")
+    auto panel = modalDialog("Удалить сообщение?", DialogKind::Alert)
                      .cls("confirm-dialog")
-                     .attr("role", "alertdialog")
-                     .attr("aria-modal", "true")
-                     .attr("aria-labelledby", "delete-message-title")
-                     .child(el("h2").cls("confirm-dialog-title").attr("id", "delete-message-title").text("Удалить сообщение?"))
+                     .child(el("h2").cls("confirm-dialog-title").text("Удалить сообщение?"))
                      .child(el("p").cls("confirm-dialog-text").text("Оно исчезнет у всех участников разговора."))
                      .child(el("div")
                                 .cls("confirm-dialog-buttons")

@@ -3,9 +3,11 @@
 #include "attachments/AttachmentViews.h"
 #include "chat/ChatIcons.h"
 #include "chat/MessageTime.h"
+#include "chat/SpokenMessage.h"
 #include "chat/StickerCatalogue.h"
 #include "dom/Builder.h"
 #include "look/AvatarBadge.h"
+#include "look/NamedIcon.h"
 #include "session/TextRules.h"
 
 #include <algorithm>
@@ -51,12 +53,7 @@ Node timeLabel(const Field<ChatMessage>& message)
 {
     return el("span").cls("message-time").choose([&message] { return waiting(message.get()); }, [&message](bool isWaiting) -> Node {
         if (isWaiting)
-            return el("span")
-                .cls("message-waiting")
-                .attr("role", "img")
-                .attr("title", "Ожидает отправки")
-                .attr("aria-label", "Ожидает отправки")
-                .child(clockIcon(11));
+            return namedIcon("Ожидает отправки", clockIcon(11)).cls("message-waiting");
         return el("span").bindText([&message] { return timeText(message.get()); });
     });
 }
@@ -293,7 +290,9 @@ Node messageBubble(const Field<ChatMessage>& message, const std::string& ownUser
 Node messageRow(const Field<ChatMessage>& message, const std::string& ownUserId, const BubbleActions& actions,
     std::function<bool()> startsNew, std::function<Node()> divider)
 {
-    El row = el("div").cls("message-row");
+    El row = el("div").cls("message-row").attr("role", "listitem").bindAttr("aria-label", [&message]() -> std::optional<std::string> {
+        return spokenListEntry(message.get());
+    });
     auto hovered = std::make_shared<Field<bool>>(false);
     if (MessageActionState* state = actions.hooks.state) {
         const std::string key = messageRowKey(message.peek());

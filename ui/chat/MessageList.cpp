@@ -283,7 +283,9 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
     auto alive = std::make_shared<bool>(true);
     onCleanup([alive] { *alive = false; });
     Node marker = el("div").cls("message-list-end").node();
-    El list = el("div").cls("message-list");
+    // The scroller takes the focus itself, so that the keys scroll it, and is where the focus
+    // lands on entering the conversation.
+    El list = el("div").cls("message-list").attr("role", "group").attr("aria-label", "Сообщения").attr("tabindex", "0");
     Node listNode = list.node();
     auto window = std::make_shared<DrawnWindow>();
     auto mark = std::make_shared<NewMessagesMark>();
@@ -342,7 +344,7 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
     // The rows stand in a block of their own rather than as items of the list's flex column: a row
     // added then lays out by itself, where a flex column lays out all its items again (and leaves
     // the browser's collector their throw-away layout records, a send's worth each time).
-    El rows = el("div").cls("message-rows");
+    El rows = el("div").cls("message-rows").attr("role", "list");
     auto foundRow = std::make_shared<Node>();
     rows.keyedList([&channels, &session, &unread, window, mark, listNode] {
         const std::vector<ChatMessage>& all = channels.messages.get();

@@ -4,6 +4,7 @@
 #include "dom/Builder.h"
 #include "keyboard/ArrowNavigation.h"
 #include "keyboard/EscapeLayers.h"
+#include "look/ModalDialog.h"
 
 #include <memory>
 #include <utility>
@@ -40,10 +41,8 @@ dom::Node stickerPicker(std::function<void(const std::string& stickerId)> pick, 
                        .child(el("img").attr("src", stickerImagePath(id)).attr("alt", label).attr("draggable", "false"))
                        .onClick([pick, id] { pick(id); }));
     }
-    El panel = el("div")
+    El panel = modalDialog("Стикеры")
                    .cls("sticker-picker")
-                   .attr("role", "dialog")
-                   .attr("aria-label", "Стикеры")
                    .on("mousedown", markInside)
                    .child(el("div").cls("sticker-caption").text("Стикеры"))
                    .child(grid);

@@ -29,6 +29,9 @@ public:
     virtual Node window() = 0;
     // Whether the window holds the keyboard focus (its "focus" and "blur" events tell changes).
     virtual bool hasFocus() = 0;
+    // The element that has the keyboard focus; empty while nothing in particular has it (the
+    // page's body).
+    virtual Node activeElement() = 0;
     // The window's title, as the taskbar shows it.
     virtual void setTitle(const std::string& title) = 0;
 

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cctype>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -294,6 +295,22 @@ void MemoryDocument::nodeDisabled(MemoryNode& node)
         m_active = nullptr;
 }
 
+std::vector<Node> MemoryDocument::tabStopsWithin(const MemoryNode& node) const
+{
+    std::vector<Node> stops;
+    std::function<void(const MemoryNode&)> walk = [&](const MemoryNode& parent) {
+        for (const auto& child : parent.children()) {
+            const std::optional<std::string> index = child->attribute("tabindex");
+            const bool skipped = index && !index->empty() && (*index)[0] == '-';
+            if (isFocusable(*child) && !skipped && !insideDisabledControl(*child))
+                stops.push_back(child->handle());
+            walk(*child);
+        }
+    };
+    walk(node);
+    return stops;
+}
+
 // ---- forms ----
 
 bool MemoryDocument::validate(MemoryNode& node, bool report)
@@ -506,7 +523,13 @@ void MemoryDocument::pressKeys(const Node& handle, const std::string& chord)
         keydown.code = rest;
     const std::string key = rest;
     dispatchOn(target, keydown, true);
-    if (keydown.defaultPrevented || key != "Enter" || chord != key)
+    if (keydown.defaultPrevented)
+        return;
+    if (key == "Tab" && !keydown.ctrlKey && !keydown.altKey && !keydown.metaKey) {
+        moveFocusInTabOrder(keydown.shiftKey);
+        return;
+    }
+    if (key != "Enter" || chord != key)
         return;
     if (target.tag() == "textarea") {
         target.setEditorText(target.editorText() + "\n");
@@ -517,6 +540,24 @@ void MemoryDocument::pressKeys(const Node& handle, const std::string& chord)
     } else if (target.tag() == "button") {
         click(handle);
     }
+}
+
+void MemoryDocument::moveFocusInTabOrder(bool backwards)
+{
+    const std::vector<Node> stops = tabStopsWithin(*m_body);
+    if (stops.empty())
+        return;
+    std::size_t at = stops.size();
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        if (&memoryNode(stops[i]) == m_active)
+            at = i;
+    }
+    std::size_t next;
+    if (at == stops.size())
+        next = backwards ? stops.size() - 1 : 0;
+    else
+        next = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
+    focusNode(memoryNode(stops[next]));
 }
 
 }

@@ -34,6 +34,7 @@ public:
     Node elementById(const std::string& id) override;
     Node window() override { return m_window->handle(); }
     bool hasFocus() override { return m_windowFocused; }
+    Node activeElement() override { return m_active ? m_active->handle() : Node {}; }
     void setTitle(const std::string& title) override { m_title = title; }
     void beforeNextPaint(std::function<void()> action) override { m_beforePaint.push_back(std::move(action)); }
     void afterChanges(std::function<void()> action) override { m_afterChanges.push_back(std::move(action)); }
@@ -51,8 +52,9 @@ public:
     std::vector<Node> allByPlaceholder(const std::string& placeholder) const;
     Node findByPlaceholder(const std::string& placeholder) const;
     Node getByPlaceholder(const std::string& placeholder) const;
-    // By role (explicit `role` or the element's own: button, textbox, checkbox, slider, link, img, heading,
-    // list, listitem, dialog, form), and when `name` is given, by accessible name (aria-label,
+    // By role (explicit `role` or the element's own: button, textbox, checkbox, slider, link, img,
+    // heading, list, listitem, dialog, form, and the landmarks navigation, complementary, main and a
+    // named section's region), and when `name` is given, by accessible name (aria-label,
     // else the text, else title, else placeholder).
     std::vector<Node> allByRole(const std::string& role, const std::string& name = {}) const;
     Node findByRole(const std::string& role, const std::string& name = {}) const;
@@ -74,7 +76,6 @@ public:
     static std::vector<Node> children(const Node& node);
     static Node parentOf(const Node& node);
     static bool isConnected(const Node& node) { return memoryNode(node).connected(); }
-    Node activeElement() const { return m_active ? m_active->handle() : Node {}; }
     const std::string& title() const { return m_title; }
     bool isFocused(const Node& node) const { return m_active == &memoryNode(node); }
     static bool validationHintShown(const Node& node) { return memoryNode(node).validationHintShown(); }
@@ -113,7 +114,8 @@ public:
     void clear(const Node& node);
     // "keydown" for `key` ("Enter", "Escape", ...) on the node; Enter in a field submits its form
     // (through its default button, which must be enabled), in a text area adds a line, on a button
-    // clicks it.
+    // clicks it; Tab moves the focus to the next control of the page (Shift+Tab through
+    // pressKeys: the previous one), going round at the ends.
     void pressKey(const Node& node, const std::string& key);
     // The same with modifiers, written in the order Ctrl, Alt, Shift, Meta: "Ctrl+Shift+M",
     // "Alt+ArrowUp", "Escape". The key's code is the one of a US layout ("KeyM", "Digit0", "Slash").
@@ -134,6 +136,8 @@ public:
     void nodeInserted(MemoryNode& node);
     void nodeRemoved(MemoryNode& node);
     void nodeDisabled(MemoryNode& node);
+    bool hasFocusWithin(const MemoryNode& node) const { return m_active && node.contains(*m_active); }
+    std::vector<Node> tabStopsWithin(const MemoryNode& node) const;
     bool validate(MemoryNode& node, bool report);
     ListenerId nextListenerId() { return m_nextListenerId++; }
 
@@ -142,6 +146,7 @@ private:
     Node single(std::vector<Node> found, const std::string& what) const;
     void submitForm(MemoryNode& form);
     void implicitSubmission(MemoryNode& field);
+    void moveFocusInTabOrder(bool backwards);
     void activate(MemoryNode& target);
 
     std::shared_ptr<MemoryNode> m_window;

@@ -361,6 +361,16 @@ void MemoryNode::blur()
     m_document.blurNode(*this);
 }
 
+bool MemoryNode::containsFocus() const
+{
+    return m_document.hasFocusWithin(*this);
+}
+
+std::vector<Node> MemoryNode::tabStops() const
+{
+    return m_document.tabStopsWithin(*this);
+}
+
 std::string MemoryNode::validityProblem() const
 {
     if (m_kind != Kind::Element || disabled())

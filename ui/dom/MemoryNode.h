@@ -39,6 +39,8 @@ public:
     void setAutofocus(bool autofocus) override;
     void focus() override;
     void blur() override;
+    bool containsFocus() const override;
+    std::vector<Node> tabStops() const override;
     // Recorded, and the nearest scroller (see MemoryDocument::setLayout) brings the node's end to
     // its bottom edge.
     void scrollIntoView(bool smooth) override;

@@ -61,6 +61,15 @@ std::string implicitRole(const MemoryNode& node)
         return "dialog";
     if (tag == "form")
         return "form";
+    if (tag == "nav")
+        return "navigation";
+    if (tag == "aside")
+        return "complementary";
+    if (tag == "main")
+        return "main";
+    // A section is a landmark only once it has a name.
+    if (tag == "section")
+        return node.hasAttribute("aria-label") ? "region" : "";
     return {};
 }
 

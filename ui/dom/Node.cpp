@@ -52,6 +52,8 @@ void Node::setDisabled(bool disabled) const { m_backend->setDisabled(disabled); 
 void Node::setAutofocus(bool autofocus) const { m_backend->setAutofocus(autofocus); }
 void Node::focus() const { m_backend->focus(); }
 void Node::blur() const { m_backend->blur(); }
+bool Node::containsFocus() const { return m_backend->containsFocus(); }
+std::vector<Node> Node::tabStops() const { return m_backend->tabStops(); }
 void Node::scrollIntoView(bool smooth) const { m_backend->scrollIntoView(smooth); }
 double Node::scrollTop() const { return m_backend->scrollTop(); }
 void Node::setScrollTop(double top) const { m_backend->setScrollTop(top); }

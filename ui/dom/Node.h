@@ -94,6 +94,11 @@ public:
     void setAutofocus(bool autofocus) const;
     void focus() const;
     void blur() const;
+    // Whether the keyboard focus is on this node or inside it.
+    bool containsFocus() const;
+    // The elements inside this one that Tab stops at, in document order: enabled controls, links
+    // and elements with a tabindex of 0 or more, as far as they are drawn.
+    std::vector<Node> tabStops() const;
     // Scrolls the node's scrollable ancestors so that the node comes into view; `smooth` animates.
     void scrollIntoView(bool smooth) const;
     // A scrollable element's vertical scrolling, in CSS pixels: how far its content is scrolled,
@@ -147,6 +152,8 @@ public:
     virtual void setAutofocus(bool autofocus) = 0;
     virtual void focus() = 0;
     virtual void blur() = 0;
+    virtual bool containsFocus() const = 0;
+    virtual std::vector<Node> tabStops() const = 0;
     virtual void scrollIntoView(bool smooth) = 0;
     virtual double scrollTop() const = 0;
     virtual void setScrollTop(double top) = 0;

@@ -5,6 +5,7 @@
 #include "platform/web/JsCallback.h"
 #include "platform/web/WebLocalFiles.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 #include <emscripten/val.h>
 #include <map>
@@ -16,7 +17,21 @@ namespace tovik::dom {
 
 namespace {
 
+using emscripten::EM_VAL;
 using emscripten::val;
+
+// The elements inside `root` that Tab stops at, in document order; one crossing for all of them.
+EM_JS(EM_VAL, domTabStops, (EM_VAL root), {
+    const found = Emval.toValue(root).querySelectorAll("a[href], button, input, select, textarea, [tabindex]");
+    const stops = [];
+    for (const element of found) {
+        if (element.tabIndex >= 0 && !element.disabled && element.type !== "hidden" && element.getClientRects().length > 0)
+            stops.push(element);
+    }
+    return Emval.toHandle(stops);
+});
+
+Node wrapNode(const val& node);
 
 // A node the views hold. Writes go through the page's write queue; reads, and calls that hand the
 // node to the page's own code, apply the queue first and use the node itself.
@@ -67,6 +82,17 @@ public:
     }
     void focus() override { js().call<void>("focus"); }
     void blur() override { js().call<void>("blur"); }
+    bool containsFocus() const override { return js().call<bool>("contains", val::global("document")["activeElement"]); }
+    std::vector<Node> tabStops() const override
+    {
+        val stops = val::take_ownership(domTabStops(js().as_handle()));
+        const int count = stops["length"].as<int>();
+        std::vector<Node> nodes;
+        nodes.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            nodes.push_back(wrapNode(stops[i]));
+        return nodes;
+    }
     void scrollIntoView(bool smooth) override
     {
         val options = val::object();
@@ -224,6 +250,14 @@ public:
         return m_window;
     }
     bool hasFocus() override { return m_document.call<bool>("hasFocus"); }
+    Node activeElement() override
+    {
+        domWrites().flush();
+        val active = m_document["activeElement"];
+        if (active.isNull() || active.isUndefined() || active.strictlyEquals(m_document["body"]))
+            return {};
+        return wrap(active);
+    }
     void setTitle(const std::string& title) override { m_document.set("title", title); }
     void beforeNextPaint(std::function<void()> action) override
     {
@@ -241,13 +275,18 @@ public:
 
 private:
     static Node wrap(DomId id) { return Node(std::make_shared<WebNode>(id)); }
-    static Node wrap(const val& node) { return wrap(domWrites().adopt(node)); }
+    static Node wrap(const val& node) { return wrapNode(node); }
 
     val m_document;
     Node m_root;
     Node m_body;
     Node m_window;
 };
+
+Node wrapNode(const val& node)
+{
+    return Node(std::make_shared<WebNode>(domWrites().adopt(node)));
+}
 
 }
 

@@ -4,6 +4,7 @@
 #include "dom/Builder.h"
 #include "realtime/LinkSlot.h"
 #include "look/AvatarBadge.h"
+#include "look/Landmarks.h"
 #include "shell/ConnectionBanner.h"
 #include "shell/LinkHealth.h"
 #include "shell/ConversationSelection.h"
@@ -167,6 +168,7 @@ ConversationInputs conversationInputs(ShellState& state)
 Node rail(SessionStore& session, PreferencesStore& preferences, ShellState& state)
 {
     El nav = el("nav");
+    markLandmark(nav.node(), Landmark::Rail, "Разделы");
     arrowsThroughList(nav, "rail-item");
     return nav
         .cls("rail")
@@ -201,7 +203,9 @@ Node navigationSidebar(SessionStore& session, ShellState& state)
     };
     props.voice.currentChannel = [&voice] { return voice.channelId.get(); };
     props.voice.panel = [&voice] { return voicePanel(voice); };
-    return sidebar(socialStore(), session, std::move(props));
+    Node column = sidebar(socialStore(), session, std::move(props));
+    markLandmark(column, Landmark::Sidebar, "Друзья и каналы");
+    return column;
 }
 
 // The space dialog the rail or an invite link opened, above every other layer.
@@ -278,6 +282,7 @@ Node mainLayout(SessionStore& session, PreferencesStore& preferences, ShellState
     watchLayoutShortcuts(state, sheetOpen);
     // The conversation view (with the connection strip at its top) takes its place here as it is
     // built; the layers lie above all of it, lowest first.
+    cycleLandmarks();
     return el("div")
         .cls("main-layout")
         .child(rail(session, preferences, state))

@@ -4,6 +4,7 @@
 #include "keyboard/EscapeLayers.h"
 #include "look/DimmingLayer.h"
 #include "look/LookIcons.h"
+#include "look/ModalDialog.h"
 #include "shell/Shortcuts.h"
 
 
@@ -45,11 +46,8 @@ Node shortcutSheet()
 Node shortcutSheetDialog(std::function<void()> close)
 {
     closeOnEscape(close);
-    El panel = el("div")
+    El panel = modalDialog("Горячие клавиши")
                    .cls("shortcut-sheet-panel")
-                   .attr("role", "dialog")
-                   .attr("aria-modal", "true")
-                   .attr("aria-label", "Горячие клавиши")
                    .child(el("div")
                               .cls("shortcut-sheet-header")
                               .child(el("h2").cls("shortcut-sheet-title").text("Горячие клавиши"))
@@ -61,7 +59,8 @@ Node shortcutSheetDialog(std::function<void()> close)
                                          .autofocus()
                                          .onClick(close)
                                          .child(crossIcon(18))))
-                   .child(el("div").cls("shortcut-sheet-body").child(shortcutSheet()));
+                   // It scrolls in a small window, and takes the focus for its keys to scroll it.
+                   .child(el("div").cls("shortcut-sheet-body").attr("tabindex", "0").child(shortcutSheet()));
     return dimmingLayer("shortcut-sheet-layer", panel, close);
 }
 

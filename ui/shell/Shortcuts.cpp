@@ -40,6 +40,9 @@ std::vector<Shortcut> makeTable()
         { navigation, { "↑ ↓" }, "Перейти по списку бесед, каналов или стикеров", A::None, {} },
         { navigation, { "Enter" }, "Открыть выбранное", A::None, {} },
         { navigation, { "Esc" }, "Закрыть окно, панель или форму", A::None, {} },
+        // The regions of the window go round by themselves (look/Landmarks).
+        { navigation, { "F6" }, "Следующая область окна", A::None, {} },
+        { navigation, { "Shift", "F6" }, "Предыдущая область окна", A::None, {} },
         { messages, { "Ctrl", "F" }, "Найти в открытой беседе", A::None, {} },
         { messages, { "Enter" }, "Отправить сообщение", A::None, {} },
         { messages, { "↑" }, "Изменить своё последнее сообщение (в пустом поле)", A::None, {} },

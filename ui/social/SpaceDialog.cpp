@@ -2,6 +2,7 @@
 
 #include "dom/Builder.h"
 #include "keyboard/EscapeLayers.h"
+#include "look/ModalDialog.h"
 #include "session/TextRules.h"
 #include "social/SocialIcons.h"
 
@@ -189,11 +190,8 @@ Node spaceDialog(SocialStore& social, SpaceDialogKind kind, std::string channelI
     submitButton.bindDisabled([&social, state] { return !canSubmit(social, *state); });
     form.child(submitButton);
 
-    El panel = el("div")
+    El panel = modalDialog(texts.title)
                    .cls("space-dialog")
-                   .attr("role", "dialog")
-                   .attr("aria-modal", "true")
-                   .attr("aria-label", texts.title)
                    .child(el("div")
                               .cls("space-dialog-header")
                               .child(el("h2").cls("space-dialog-title").text(texts.title))

@@ -2,6 +2,7 @@
 
 #include "base/Utf8.h"
 #include "dom/Builder.h"
+#include "look/ModalDialog.h"
 #include "voice/VoiceIcons.h"
 
 namespace tovik {
@@ -64,9 +65,7 @@ Node card(CallStore& calls, const CallOffer& offer)
 {
     return el("div")
         .cls("call-overlay")
-        .attr("role", "dialog")
-        .attr("aria-label", "Входящий звонок")
-        .child(el("div")
+        .child(modalDialog("Входящий звонок", DialogKind::Alert)
                    .cls("call-card")
                    .child(el("div").cls("call-card-title").text("Входящий звонок"))
                    .child(picture(offer.from))

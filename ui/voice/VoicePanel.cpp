@@ -1,6 +1,7 @@
 #include "voice/VoicePanel.h"
 
 #include "dom/Builder.h"
+#include "look/NamedIcon.h"
 #include "voice/VoiceIcons.h"
 
 namespace tovik {
@@ -81,7 +82,7 @@ Node participantRow(const Field<VoiceParticipant>& participant)
         .child(el("span").cls("voice-participant-dot"))
         .child(el("span").cls("voice-participant-name").bindText([&participant] { return participant.get().name; }))
         .show([&participant] { return participant.get().muted; },
-            [] { return el("span").cls("voice-participant-muted").attr("title", "Микрофон выключен").child(microphoneOffIcon(11)); });
+            [] { return namedIcon("Микрофон выключен", microphoneOffIcon(11)).cls("voice-participant-muted"); });
 }
 
 Node switches(VoiceSession& voice)

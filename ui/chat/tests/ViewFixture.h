@@ -67,18 +67,7 @@ protected:
         }
         return out;
     }
-    void pressKey(const Node& node, const std::string& key, bool shift = false)
-    {
-        if (!shift) {
-            doc.pressKey(node, key);
-            return;
-        }
-        dom::Event event;
-        event.type = "keydown";
-        event.key = key;
-        event.shiftKey = true;
-        doc.dispatch(node, event);
-    }
+    void pressKey(const Node& node, const std::string& key, bool shift = false) { doc.pressKeys(node, shift ? "Shift+" + key : key); }
 
     MemoryDocument doc;
     SessionStore session;

@@ -4,6 +4,7 @@
 #include "keyboard/ArrowNavigation.h"
 #include "keyboard/EscapeLayers.h"
 #include "look/DimmingLayer.h"
+#include "look/ModalDialog.h"
 #include "shell/settings/AboutSection.h"
 #include "shell/settings/AppearanceSection.h"
 #include "shell/settings/DesktopSection.h"
@@ -87,15 +88,13 @@ Node settingsDialog(SessionStore& session, PreferencesStore& preferences, Update
     auto close = [&preferences] { preferences.setProfileOpen(false); };
     closeOnEscape(close);
 
-    El content = el("div").cls("settings-content");
+    // The section scrolls, and takes the focus for its keys to scroll it when it has no control.
+    El content = el("div").cls("settings-content").attr("tabindex", "0");
     content.choose([selected] { return selected->get(); },
         [&session, &preferences, &updates](const std::string& id) { return sectionContent(session, preferences, updates, id); });
 
-    El panel = el("div")
+    El panel = modalDialog("Настройки")
                    .cls("settings-panel")
-                   .attr("role", "dialog")
-                   .attr("aria-modal", "true")
-                   .attr("aria-label", "Настройки")
                    .child(sectionList(selected))
                    .child(content)
                    // Beside the scrolling content, not in it: it stays in the corner while the

@@ -12,7 +12,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const { startWorld } = require('./harness');
-const { TIMEOUT, account, signedInProgram, makeFriends, conversation, openConversationWith, waitUntil, inBothThemes, chooseTheme } = require('./people');
+const { TIMEOUT, friendsInConversation, conversation, waitUntil, inBothThemes, chooseTheme } = require('./people');
 const { screenshot } = require('./harness');
 
 const PHOTO = path.join(__dirname, 'fixtures', 'rotated-photo.jpg');
@@ -36,13 +36,7 @@ async function savedBytes(page, press) {
 before(async () => {
   downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'tovik-e2e-downloads-'));
   world = await startWorld();
-  const a = await account('anna', 'Анна');
-  const b = await account('boris', 'Борис');
-  await makeFriends(a, b);
-  anna = await signedInProgram(world, a);
-  boris = await signedInProgram(world, b);
-  await openConversationWith(anna.page, b);
-  await openConversationWith(boris.page, a);
+  ({ anna, boris } = await friendsInConversation(world));
 });
 
 after(async () => {

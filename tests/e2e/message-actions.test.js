@@ -8,7 +8,7 @@ const { after, before, describe, it } = require('node:test');
 const { startWorld, serviceControl, apiAs, screenshot } = require('./harness');
 const { expectMainLayout } = require('./signInPage');
 const {
-  TIMEOUT, account, signedInProgram, makeFriends, conversation, openConversationWith, sendAll, waitUntil, inBothThemes,
+  TIMEOUT, friendsInConversation, conversation, openConversationWith, sendAll, waitUntil, inBothThemes,
   chooseTheme, pageProblems,
 } = require('./people');
 
@@ -29,13 +29,7 @@ const pillOf = (page, text, emoji) => conversation(page).bubble(text).locator('.
 
 before(async () => {
   world = await startWorld();
-  const a = await account('anna', 'Анна');
-  const b = await account('boris', 'Борис');
-  await makeFriends(a, b);
-  anna = await signedInProgram(world, a);
-  boris = await signedInProgram(world, b);
-  await openConversationWith(anna.page, boris);
-  await openConversationWith(boris.page, anna);
+  ({ anna, boris } = await friendsInConversation(world));
 });
 
 after(async () => {

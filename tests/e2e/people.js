@@ -33,6 +33,18 @@ async function makeFriends(a, b) {
   await apiAs(b.token, 'POST', '/friends/requests', { username: a.username });
 }
 
+// Анна and Борис, friends, each in a program of their own with their conversation open.
+async function friendsInConversation(world) {
+  const a = await account('anna', 'Анна');
+  const b = await account('boris', 'Борис');
+  await makeFriends(a, b);
+  const anna = await signedInProgram(world, a);
+  const boris = await signedInProgram(world, b);
+  await openConversationWith(anna.page, boris);
+  await openConversationWith(boris.page, anna);
+  return { anna, boris };
+}
+
 // The open conversation's controls.
 function conversation(page) {
   return {
@@ -103,6 +115,6 @@ async function inBothThemes(page, name) {
 }
 
 module.exports = {
-  TIMEOUT, account, signedInProgram, makeFriends, conversation, openConversationWith, send, sendAll, listedTexts, waitUntil,
+  TIMEOUT, account, signedInProgram, makeFriends, friendsInConversation, conversation, openConversationWith, send, sendAll, listedTexts, waitUntil,
   chooseTheme, inBothThemes, pageProblems,
 };

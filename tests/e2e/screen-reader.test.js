@@ -10,7 +10,7 @@ const { startWorld, screenshot } = require('./harness');
 const { expectMainLayout } = require('./signInPage');
 const { expectAccessibleInBothThemes } = require('./accessibility');
 const {
-  TIMEOUT, account, signedInProgram, makeFriends, conversation, openConversationWith, send, sendAll, waitUntil,
+  TIMEOUT, friendsInConversation, conversation, openConversationWith, send, sendAll, waitUntil,
 } = require('./people');
 
 let world;
@@ -54,13 +54,7 @@ function focusRing(page) {
 
 before(async () => {
   world = await startWorld();
-  const a = await account('anna', 'Анна');
-  const b = await account('boris', 'Борис');
-  await makeFriends(a, b);
-  anna = await signedInProgram(world, a);
-  boris = await signedInProgram(world, b);
-  await openConversationWith(anna.page, boris);
-  await openConversationWith(boris.page, anna);
+  ({ anna, boris } = await friendsInConversation(world));
 });
 
 after(async () => {

@@ -1,21 +1,16 @@
 'use strict';
-const { test, before, after, beforeEach } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { startService } = require('./support/service');
-const { freshPair, befriend, registerUser } = require('./support/people');
+const { registerUser } = require('./support/people');
 const { connect, nextEvent, receivedOf, pause, closeAll } = require('./support/sockets');
+const { friendsInEachTest } = require('./support/eachTest');
 
 let svc;
 let anna;
 let boris;
 let dm;
-before(async () => { svc = await startService(); });
-after(async () => { closeAll(); await svc.stop(); });
-beforeEach(async () => {
-  closeAll();
-  ({ anna, boris } = await freshPair(svc));
-  dm = await befriend(svc, anna, boris);
-});
+friendsInEachTest((world) => ({ svc, anna, boris, dm } = world));
 
 const control = (path, body) => svc.api('POST', `/test${path}`, { body });
 

@@ -1,21 +1,15 @@
 'use strict';
-const { test, before, after, beforeEach } = require('node:test');
+const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { startService } = require('./support/service');
-const { registerUser, freshPair, befriend } = require('./support/people');
-const { connect, nextEvent, receivedOf, closeAll } = require('./support/sockets');
+const { registerUser } = require('./support/people');
+const { connect, nextEvent, receivedOf } = require('./support/sockets');
+const { friendsInEachTest } = require('./support/eachTest');
 
 let svc;
 let anna;
 let boris;
 let dm;
-before(async () => { svc = await startService(); });
-after(async () => { closeAll(); await svc.stop(); });
-beforeEach(async () => {
-  closeAll();
-  ({ anna, boris } = await freshPair(svc));
-  dm = await befriend(svc, anna, boris);
-});
+friendsInEachTest((world) => ({ svc, anna, boris, dm } = world));
 
 const post = (who, path, body) => svc.api('POST', path, { token: who.token, body });
 const markRead = (who, channelId, messageId) => post(who, `/api/channels/${channelId}/read`, { messageId });

@@ -2,12 +2,12 @@
 // Finding what was said: full-text search over the conversations a user belongs to, the pages
 // a jump to a found message reads, and the index kept in step with the messages whatever
 // changes them.
-const { test, before, after, beforeEach } = require('node:test');
+const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { startService } = require('./support/service');
-const { registerUser, freshPair, befriend } = require('./support/people');
-const { connect, closeAll } = require('./support/sockets');
+const { registerUser } = require('./support/people');
+const { connect } = require('./support/sockets');
 const { storeConfig, storeName } = require('./support/stores');
+const { friendsInEachTest } = require('./support/eachTest');
 const { openDatabase } = require('../src/store');
 const { migrate } = require('../src/store/migrate');
 const { MIGRATIONS } = require('../src/store/migrations');
@@ -17,13 +17,7 @@ let svc;
 let anna;
 let boris;
 let dm;
-before(async () => { svc = await startService(); });
-after(async () => { closeAll(); await svc.stop(); });
-beforeEach(async () => {
-  closeAll();
-  ({ anna, boris } = await freshPair(svc));
-  dm = await befriend(svc, anna, boris);
-});
+friendsInEachTest((world) => ({ svc, anna, boris, dm } = world));
 
 const get = (who, path) => svc.api('GET', path, { token: who.token });
 const search = (who, q, extra = '') => get(who, `/api/search/messages?q=${encodeURIComponent(q)}${extra}`);

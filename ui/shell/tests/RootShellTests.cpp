@@ -26,6 +26,26 @@ using dom::Node;
 
 const char* const userJson = R"({"id":"u1","username":"anna","displayName":"Анна","avatarUrl":null,"statusText":null,"email":"anna@example.com"})";
 
+// Answers the three reads of a social load from these lists.
+void serveSocial(FakeHttp& http, const std::string& friends, const std::string& spaces)
+{
+    http.responder = [friends, spaces](const HttpRequest& request) -> std::optional<Result<HttpAnswer, TransportError>> {
+        const std::string path = request.url.substr(apiBaseUrl().size());
+        // A conversation is read as it shows.
+        if (request.method == "POST" && path.ends_with("/read"))
+            return HttpAnswer { 200, "{}" };
+        if (request.method != "GET")
+            return std::nullopt;
+        if (path == "/friends")
+            return HttpAnswer { 200, friends };
+        if (path == "/friends/requests")
+            return HttpAnswer { 200, R"({"incoming":[],"outgoing":[]})" };
+        if (path == "/spaces")
+            return HttpAnswer { 200, spaces };
+        return std::nullopt;
+    };
+}
+
 class RootShellTest : public ::testing::Test {
 protected:
     RootShellTest()
@@ -91,6 +111,23 @@ protected:
         doc.type(doc.getByPlaceholder("Пароль"), "secret-1");
         doc.click(doc.getByClass("primary-button"));
         answer("/auth/login", 200, std::string(R"({"accessToken":"access-2","refreshToken":"refresh-2","user":)") + userJson + "}");
+    }
+
+    static constexpr const char* annaJson = R"({"id":"u1","username":"anna","displayName":"Анна","avatarUrl":null,"statusText":null})";
+    static constexpr const char* borisJson = R"({"id":"u2","username":"boris","displayName":"Борис","avatarUrl":null,"statusText":null})";
+
+    // Анна's friend Борис and their direct conversation "dm".
+    void serveDirectConversationWithBoris()
+    {
+        serveSocial(fake.http, "[" + std::string(borisJson) + "]",
+            std::string(R"([{"id":"s1","name":"","isDm":true,"members":[)") + annaJson + "," + borisJson
+                + R"(],"channels":[{"id":"dm","name":"dm","type":"TEXT"}]}])");
+    }
+    // A message of Борис in "dm", as the service sends it.
+    static std::string borisWrote(const std::string& id, const std::string& text)
+    {
+        return R"({"id":")" + id + R"(","channelId":"dm","authorId":"u2","author":)" + std::string(borisJson) + R"(,"content":")" + text
+            + R"(","stickerId":null,"createdAt":"2026-01-01T09:00:00.000Z","editedAt":null})";
     }
 
     bool showsSignIn() { return static_cast<bool>(doc.findByClass("signin")); }
@@ -250,30 +287,9 @@ TEST_F(RootShellTest, TheRailButtonsOpenTheirDialogsAndTheProfile)
     EXPECT_TRUE(preferences->profileOpen.peek());
 }
 
-// Answers the three reads of a social load from these lists.
-void serveSocial(FakeHttp& http, const std::string& friends, const std::string& spaces)
-{
-    http.responder = [friends, spaces](const HttpRequest& request) -> std::optional<Result<HttpAnswer, TransportError>> {
-        const std::string path = request.url.substr(apiBaseUrl().size());
-        // A conversation is read as it shows.
-        if (request.method == "POST" && path.ends_with("/read"))
-            return HttpAnswer { 200, "{}" };
-        if (request.method != "GET")
-            return std::nullopt;
-        if (path == "/friends")
-            return HttpAnswer { 200, friends };
-        if (path == "/friends/requests")
-            return HttpAnswer { 200, R"({"incoming":[],"outgoing":[]})" };
-        if (path == "/spaces")
-            return HttpAnswer { 200, spaces };
-        return std::nullopt;
-    };
-}
-
 TEST_F(RootShellTest, TheSocialDataFollowsTheSignedInPeriodAndItsLiveEvents)
 {
-    const std::string boris = R"({"id":"u2","username":"boris","displayName":"Борис","avatarUrl":null,"statusText":null})";
-    serveSocial(fake.http, "[" + boris + "]", "[]");
+    serveSocial(fake.http, "[" + std::string(borisJson) + "]", "[]");
     start();
     signInThroughTheScreen();
     ASSERT_EQ(socialStore().friends.peek().size(), 1u) << "loaded as the period starts";
@@ -324,15 +340,9 @@ TEST_F(RootShellTest, SelectingAConversationSetsThePeerAndTheHeaderName)
 
 TEST_F(RootShellTest, TheConversationChosenInTheSidebarFollowsTheLinkAndIsForgottenAtSignOut)
 {
-    const std::string anna = R"({"id":"u1","username":"anna","displayName":"Анна","avatarUrl":null,"statusText":null})";
-    const std::string boris = R"({"id":"u2","username":"boris","displayName":"Борис","avatarUrl":null,"statusText":null})";
-    serveSocial(fake.http, "[" + boris + "]",
-        R"([{"id":"s1","name":"","isDm":true,"members":[)" + anna + "," + boris + R"(],"channels":[{"id":"dm","name":"dm","type":"TEXT"}]}])");
+    serveDirectConversationWithBoris();
     auto social = fake.http.responder;
-    auto message = [&](const std::string& id, const std::string& text) {
-        return R"({"id":")" + id + R"(","channelId":"dm","authorId":"u2","author":)" + boris + R"(,"content":")" + text
-            + R"(","stickerId":null,"createdAt":"2026-01-01T09:00:00.000Z","editedAt":null})";
-    };
+    auto message = borisWrote;
     std::vector<std::string> catchUps;
     fake.http.responder = [&, social](const HttpRequest& request) -> std::optional<Result<HttpAnswer, TransportError>> {
         if (request.url == apiBaseUrl() + "/channels/dm/messages")
@@ -473,15 +483,9 @@ TEST_F(RootShellTest, TheConnectionStripShowsOnlyWhileTheLinkHasBeenDownForTwoSe
 
 TEST_F(RootShellTest, TheLinkCountsAsHealthyOnlyOnceWhatItMissedIsInAndPresenceIsUnknownUntilThen)
 {
-    const std::string anna = R"({"id":"u1","username":"anna","displayName":"Анна","avatarUrl":null,"statusText":null})";
-    const std::string boris = R"({"id":"u2","username":"boris","displayName":"Борис","avatarUrl":null,"statusText":null})";
-    serveSocial(fake.http, "[" + boris + "]",
-        R"([{"id":"s1","name":"","isDm":true,"members":[)" + anna + "," + boris + R"(],"channels":[{"id":"dm","name":"dm","type":"TEXT"}]}])");
+    serveDirectConversationWithBoris();
     auto social = fake.http.responder;
-    auto message = [&](const std::string& id, const std::string& text) {
-        return R"({"id":")" + id + R"(","channelId":"dm","authorId":"u2","author":)" + boris + R"(,"content":")" + text
-            + R"(","stickerId":null,"createdAt":"2026-01-01T09:00:00.000Z","editedAt":null})";
-    };
+    auto message = borisWrote;
     bool holdCatchUp = false;
     fake.http.responder = [&, social](const HttpRequest& request) -> std::optional<Result<HttpAnswer, TransportError>> {
         if (request.url == apiBaseUrl() + "/channels/dm/messages")

@@ -60,6 +60,15 @@ protected:
         return messageJson(id, channel, author, content, clientTempId).get<Message>();
     }
 
+    // Messages m1..m`count` of "dm", "сообщение N" each, by Борис and Анна in turn, Борис first.
+    json history(int count) const
+    {
+        json list = json::array();
+        for (int i = 1; i <= count; ++i)
+            list.push_back(messageJson("m" + std::to_string(i), "dm", i % 2 ? boris : anna, "сообщение " + std::to_string(i)));
+        return list;
+    }
+
     // Answers the oldest pending request, which must be the history read of `channel`.
     void answerHistory(const std::string& channel, const json& list, int status = 200)
     {

@@ -20,14 +20,6 @@ protected:
         });
     }
 
-    json history(int count) const
-    {
-        json list = json::array();
-        for (int i = 1; i <= count; ++i)
-            list.push_back(messageJson("m" + std::to_string(i), "dm", i % 2 ? boris : anna, "сообщение " + std::to_string(i)));
-        return list;
-    }
-
     Node list() const { return doc.getByClass("message-list"); }
     std::vector<Node> rows() const { return doc.allByClass("message-row"); }
     std::string rowText(std::size_t index) const { return MemoryDocument::textOf(doc.allByClass("message-text")[index]); }
@@ -169,7 +161,6 @@ TEST_F(MessageListTest, EntriesConfirmedOrFailedAboveTheDrawnRowsShowTheirStateO
     EXPECT_TRUE(doc.allByClass("is-sending").empty());
     EXPECT_EQ(doc.allByText("Повторить").size(), 53u);
 }
-
 
 TEST_F(MessageListTest, ArrivalsFollowedAtTheEndKeepTheDrawnRowsBoundedAndReadingBackKeepsThem)
 {

@@ -53,13 +53,6 @@ protected:
         });
     }
 
-    json history(int count) const
-    {
-        json list = json::array();
-        for (int i = 1; i <= count; ++i)
-            list.push_back(messageJson("m" + std::to_string(i), "dm", i % 2 ? boris : anna, "сообщение " + std::to_string(i)));
-        return list;
-    }
     // Opens the conversation with Борис as the service last counted it for Анна.
     void openUnread(int count, const std::string& lastRead, int unread)
     {

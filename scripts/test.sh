@@ -8,12 +8,29 @@ cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
 
 failed=()
-# Each group says how long it took, so that the cycle's cost can be read from its output.
+logs=$(mktemp -d /tmp/tovik-test-logs.XXXXXX)
+trap 'rm -rf "$logs"' EXIT
+# Each group says how long it took, so that the cycle's cost can be read from its output; its
+# output is kept too, for the digest of failures at the end.
 run() {
   local name=$1 started=$SECONDS; shift
   echo "=== $name"
-  if ! "$@"; then failed+=("$name"); fi
+  if ! "$@" 2>&1 | tee "$logs/group.log"; then
+    failed+=("$name")
+    mv "$logs/group.log" "$logs/failed-${#failed[@]}.log"
+  fi
   echo "=== $name: $((SECONDS - started)) s"
+}
+
+# What failed, at the end of the output where a reader of a long log looks first: each failing
+# test's report (node's TAP blocks, CTest's list), bounded per group.
+digest() {
+  local i=1
+  for name in "${failed[@]}"; do
+    echo "--- $name"
+    grep -E -A 24 '^\s*not ok |^The following tests FAILED|\(Failed\)|^FAIL' "$logs/failed-$i.log" | head -n 160
+    i=$((i + 1))
+  done
 }
 
 run "native and host tests" ctest --test-dir build/native --output-on-failure -j 2 --timeout 300
@@ -41,6 +58,8 @@ fi
 run "software update in the desktop program" host/tests/update/e2e/run.sh
 
 if ((${#failed[@]})); then
+  echo "=== what failed"
+  digest
   echo "FAILED: ${failed[*]}"
   exit 1
 fi

@@ -14,6 +14,7 @@
 #include "platform/AssetServer.h"
 #include "platform/BridgeObject.h"
 #include "platform/DesktopIntegration.h"
+#include "platform/LoopbackListener.h"
 #include "platform/SaveDialog.h"
 #include "platform/SceneRenderer.h"
 #include "platform/TerminationSignals.h"
@@ -165,6 +166,9 @@ files::SaveFileRuntime saveFileRuntime(update::BackgroundWork& backgroundWork, B
 int runWindow(int argc, char** argv, const app::Configuration& configuration, const update::ProgramImage& programImage,
     bool& restartRequested)
 {
+    // Before the application object: see LoopbackListener.
+    auto assetSocket = LoopbackListener::open();
+    setEngineSwitches(assetSocket.port());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(fromView(app::kProductName));
@@ -193,11 +197,7 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
     chooseSceneRenderer();
 
     AssetServer assets(configuration.assets);
-    assets.listen();
-    // The switches name this process's own port: a restarted program must not inherit it.
-    const QByteArray inheritedFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    const bool flagsWereSet = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
-    setEngineSwitches(assets.port());
+    assets.listenOn(assetSocket.release());
 
     const auto credentials = credentials::openSystemCredentialStore();
     bridge::ResourceTable resources;
@@ -290,10 +290,6 @@ int runWindow(int argc, char** argv, const app::Configuration& configuration, co
     }
     // Pages and views must be gone before their profile.
     profile.reset();
-    if (flagsWereSet)
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", inheritedFlags);
-    else
-        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     return exitCode;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QTcpSocket>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -46,10 +48,12 @@ AssetServer::~AssetServer()
     }
 }
 
-void AssetServer::listen()
+void AssetServer::listenOn(int descriptor)
 {
-    if (!server_.listen(QHostAddress::LocalHost, 0))
+    if (!server_.setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
         throw std::runtime_error("cannot serve the interface on loopback: " + server_.errorString().toStdString());
+    }
 }
 
 qint64 AssetServer::queuedOutputBytes() const

@@ -41,8 +41,9 @@ class AssetServer : public QObject {
 public:
     explicit AssetServer(assets::AssetTable table, ServingLimits limits = {}, QObject* parent = nullptr);
     ~AssetServer() override;
-    // Listens on 127.0.0.1 at a port the system picks; throws when that fails.
-    void listen();
+    // Serves on a socket that already listens on 127.0.0.1 (LoopbackListener), taking it over;
+    // throws when the toolkit refuses it.
+    void listenOn(int descriptor);
     quint16 port() const { return server_.serverPort(); }
 
     int connectionCount() const { return static_cast<int>(connections_.size()); }

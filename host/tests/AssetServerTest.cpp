@@ -3,6 +3,7 @@
 #include "AssetFixture.h"
 #include "assets/EntityTag.h"
 #include "platform/AssetServer.h"
+#include "platform/LoopbackListener.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,7 +53,7 @@ class Server : public ::testing::Test {
 protected:
     Server()
     {
-        server.listen();
+        server.listenOn(tovik::platform::LoopbackListener::open().release());
     }
 
     std::unique_ptr<Client> connectClient(bool reads = true)

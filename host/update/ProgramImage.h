@@ -10,6 +10,10 @@ namespace tovik::update {
 struct ProgramImage {
     std::string path;
     std::vector<std::string> arguments;
+    // On Linux, the environment as the program found it ("NAME=value"), which a restart is given:
+    // the program adds the web engine's switches to its own, naming ports of this process only.
+    // A start on Windows inherits the current one, which the program leaves as it found it.
+    std::vector<std::string> environment;
 };
 
 ProgramImage currentProgramImage(int argc, char** argv);

@@ -19,6 +19,8 @@ ProgramImage currentProgramImage(int argc, char** argv)
         image.path = argv[0];
     for (int i = 1; i < argc; ++i)
         image.arguments.emplace_back(argv[i]);
+    for (char** variable = environ; *variable; ++variable)
+        image.environment.emplace_back(*variable);
     return image;
 }
 
@@ -28,8 +30,12 @@ bool startProgram(const ProgramImage& image)
     for (const auto& argument : image.arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> environment;
+    for (const auto& variable : image.environment)
+        environment.push_back(const_cast<char*>(variable.c_str()));
+    environment.push_back(nullptr);
     pid_t child = 0;
-    return posix_spawn(&child, image.path.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+    return posix_spawn(&child, image.path.c_str(), nullptr, nullptr, argv.data(), environment.data()) == 0;
 }
 
 }

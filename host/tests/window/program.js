@@ -45,14 +45,13 @@ class RunningProgram {
     const program = new RunningProgram(child, port);
     child.stderr.on('data', (chunk) => { program.stderr += chunk; });
     child.on('exit', (code, signal) => { program.exit = { code, signal }; });
-    await waitFor('the DevTools endpoint', async () => {
-      if (program.exit) throw new Error(`program ended early: ${JSON.stringify(program.exit)}\n${program.stderr}`);
-      const response = await fetch(`http://127.0.0.1:${port}/json/version`);
-      return response.ok;
-    }).catch((error) => {
-      error.message += `\n${program.stderr}`;
-      throw error;
-    });
+    // An end of the program stops the wait (a throw inside the check would only be retried).
+    await waitFor('the DevTools endpoint', async () => program.exit || (await fetch(`http://127.0.0.1:${port}/json/version`)).ok)
+      .catch((error) => {
+        error.message += `\n${program.stderr}`;
+        throw error;
+      });
+    if (program.exit) throw new Error(`the program ended early: ${JSON.stringify(program.exit)}\n${program.stderr}`);
     program.page = await PageSession.attach(port, (url) => url.startsWith(APP_ORIGIN));
     // The target can carry the app address while the initial blank document is still current.
     await waitFor('the document', () => program.page.evaluate(

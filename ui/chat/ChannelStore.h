@@ -191,9 +191,6 @@ private:
     // The list, its oldest messages let go beyond the held bounds.
     void setHeldTail(std::vector<ChatMessage> list);
 
-    // Replaces listed records by id and refreshes the quotes of them; false when none is listed.
-    bool replaceListed(const std::vector<Message>& updated);
-
     Outbox& m_outbox;
     // The latest reaction toggle of each message, so that an older answer does not undo a newer one.
     std::map<std::string, std::uint64_t> m_reactionToggles;

@@ -427,14 +427,7 @@ protected:
             list.push_back(messageJson("m" + std::to_string(i), "a", boris, "№" + std::to_string(i)));
         return list;
     }
-    // Answers the oldest pending request, which must be the catch-up read after `after`.
-    void answerPage(const std::string& after, const json& list, int status = 200)
-    {
-        ASSERT_FALSE(fake.http.pending.empty()) << "no catch-up read pending";
-        EXPECT_EQ(fake.http.pending.front()->request.url,
-            apiBaseUrl() + "/channels/a/messages?after=" + after + "&limit=" + std::to_string(catchUpPageSize));
-        fake.http.respondNext(status, list.dump());
-    }
+    void answerPage(const std::string& after, const json& list, int status = 200) { answerPageAfter("a", after, list, status); }
     std::vector<std::string> expectedIds(int from, int to)
     {
         std::vector<std::string> out;

@@ -138,11 +138,21 @@ Future<Done> ChannelStore::jumpToLatest()
 
 Future<Done> ChannelStore::readWindow(std::optional<std::string> opened, std::string query, std::optional<std::string> around)
 {
+    std::optional<RememberedConversation> remembered;
     if (opened) {
-        RealtimeLink* link = currentRealtimeLink();
+        // A channel is open or remembered, never both: while open, its own list is kept current.
+        // Taken first, so that the channel left does not push it out.
+        remembered = m_recent.take(*opened);
+        if (around)
+            remembered.reset();
         std::optional<std::string> previous = channelId.peek();
-        if (link && previous && *previous != *opened)
-            link->emit(events::channelLeave, ChannelRef { *previous });
+        if (previous && *previous != *opened) {
+            if (RealtimeLink* link = currentRealtimeLink())
+                link->emit(events::channelLeave, ChannelRef { *previous });
+            // Only a list that reaches the live end can be kept current by the live events.
+            if (!loading.peek() && !newerExists.peek())
+                m_recent.remember(*previous, messages.peek(), olderExists.peek());
+        }
     }
     const std::string id = opened ? *opened : *channelId.peek();
     std::uint64_t opening = ++m_opening;
@@ -166,6 +176,18 @@ Future<Done> ChannelStore::readWindow(std::optional<std::string> opened, std::st
     if (opened) {
         if (RealtimeLink* link = currentRealtimeLink())
             link->emit(events::channelJoin, ChannelRef { id });
+    }
+    if (remembered) {
+        // Shown at once as it was left (and kept since), then what the live events could not
+        // bring (missed while the link was away) is read quietly, as after a reconnection.
+        std::vector<ChatMessage> list = joinLive(std::move(remembered->messages));
+        batch([&] {
+            olderExists.set(remembered->olderExists);
+            setHeldTail(std::move(list));
+            loading.set(false);
+        });
+        co_await catchUp();
+        co_return Done {};
     }
 
     std::string path = "/channels/" + pathSegment(id) + "/messages" + query;
@@ -660,6 +682,7 @@ void ChannelStore::applyIncoming(const Message& message)
 
 void ChannelStore::applyIncoming(const std::vector<Message>& incoming)
 {
+    m_recent.applyIncoming(incoming);
     const std::optional<std::string>& open = channelId.peek();
     if (!open)
         return;
@@ -687,12 +710,14 @@ void ChannelStore::applyIncoming(const std::vector<Message>& incoming)
 
 void ChannelStore::applyUpdated(const std::vector<Message>& updated)
 {
+    m_recent.applyUpdated(updated);
     if (std::optional<std::vector<ChatMessage>> next = withUpdated(messages.peek(), updated))
         messages.set(std::move(*next));
 }
 
 void ChannelStore::applyAuthor(const PublicUser& author)
 {
+    m_recent.applyAuthor(author);
     if (std::optional<std::vector<ChatMessage>> next = withAuthor(messages.peek(), author))
         messages.set(std::move(*next));
     if (const auto& quote = replyingTo.peek(); quote && quote->authorId == author.id && quote->author != author) {
@@ -704,6 +729,7 @@ void ChannelStore::applyAuthor(const PublicUser& author)
 
 void ChannelStore::applyDeleted(const std::string& messageId)
 {
+    m_recent.applyDeleted(messageId);
     m_arrivedMeanwhile.erase(std::remove_if(m_arrivedMeanwhile.begin(), m_arrivedMeanwhile.end(),
                                  [&](const Message& m) { return m.id == messageId; }),
         m_arrivedMeanwhile.end());
@@ -753,6 +779,7 @@ void ChannelStore::clear()
     m_arrivedMeanwhile.clear();
     m_foundExpiry.stop();
     m_reactionToggles.clear();
+    m_recent.clear();
     batch([&] {
         channelId.set(std::nullopt);
         messages.set({});

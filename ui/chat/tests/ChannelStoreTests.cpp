@@ -324,7 +324,11 @@ TEST_F(ChannelStoreTest, AChannelOpenedListsWhatWaitsForItInTheOutboxAfterItsHis
     EXPECT_EQ(store.messages.peek()[0].state, std::nullopt);
     EXPECT_EQ(store.messages.peek()[1].content, "ещё в b");
     EXPECT_EQ(outbox.entries.peek().size(), 2u) << "the stored one left the outbox";
-    // A failed history read still shows what waits.
+    // Signed in again (nothing remembered, what waits read back from storage): a failed history
+    // read still shows what waits.
+    store.clear();
+    outbox.end();
+    outbox.begin("u1");
     store.openChannel("a");
     answerHistory("a", json { { "code", "INTERNAL" } }, 500);
     ASSERT_EQ(store.messages.peek().size(), 1u);

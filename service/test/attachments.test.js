@@ -209,12 +209,19 @@ test('picture bombs are refused from their headers without decoding them, and so
   assert.equal((await svc.api('GET', '/api/friends', { token: anna.token })).status, 200, 'the service is still there');
 });
 
-test('a message with files and no text is delivered with them to the other member', async () => {
+test('a message with files needs no text: it is delivered with them, and its text may be edited away', async () => {
   const b = await connect(svc.base, boris.token);
   const up = await upload(anna, dm.text.id, fs.readFileSync(PHOTO), { name: 'photo.jpg', type: 'image/jpeg' });
   await sendWith(anna, [up.body.id]);
   const delivered = await nextEvent(b, 'message:new');
   assert.deepEqual(delivered.attachments, [up.body]);
+
+  const file = await upload(anna, dm.text.id, Buffer.from('список'), { name: 'list.txt' });
+  const { message } = await sendWith(anna, [file.body.id], 'подпись');
+  const edited = await svc.api('PATCH', `/api/messages/${message.id}`, { token: anna.token, body: { content: '  ' } });
+  assert.equal(edited.status, 200);
+  assert.equal(edited.body.content, '');
+  assert.equal(edited.body.attachments.length, 1, 'the file stays');
 });
 
 test('deleting a message deletes its files; its attachments are gone for everyone', async () => {

@@ -115,10 +115,10 @@ describe('by keyboard alone', () => {
     await expectFocus(page, borisRow);
     await page.keyboard.press('Enter');
     await page.locator('.header-name', { hasText: 'Борис' }).waitFor({ timeout: TIMEOUT });
+    await expectFocus(page, 'input Написать сообщение...');
 
     // Text, then a sticker from the grid.
     const view = conversation(page);
-    await tabTo(page, 'input Написать сообщение...');
     await page.keyboard.type('Привет с клавиатуры');
     await page.keyboard.press('Enter');
     await view.bubble('Привет с клавиатуры').locator('.message-body:not(.is-sending)').waitFor({ timeout: TIMEOUT });

@@ -118,6 +118,18 @@ describe('search over the history', () => {
     assert.equal(await page.locator('.search-heading').count(), 1, 'no conversations in a conversation\'s search');
     await inBothThemes(page, 'search-in-conversation');
 
+    // A full answer ends in a row for more, which brings the older matches below.
+    await field.fill('Сообщение');
+    const more = page.getByRole('option', { name: 'Показать ещё' });
+    await more.waitFor({ timeout: TIMEOUT });
+    const snippets = page.locator('.search-result-snippet');
+    assert.equal(await snippets.count(), 25);
+    await more.click();
+    await waitUntil(async () => (await snippets.count()) > 25, 'the older matches join the list');
+    const numbers = (await snippets.allTextContents()).map((text) => Number(/^Сообщение (\d+)$/.exec(text)?.[1]));
+    assert.ok(numbers.every((n, i) => i === 0 || n < numbers[i - 1]), `newest first, none twice: ${numbers.join(', ')}`);
+    assert.equal(await field.evaluate((el) => el === document.activeElement), true, 'the field keeps the focus');
+
     await field.fill('нет такого слова');
     await page.getByText('Ничего не найдено', { exact: true }).waitFor({ timeout: TIMEOUT });
     await field.fill('ад');

@@ -62,6 +62,13 @@ void toggleOwn(std::vector<Reaction>& reactions, const std::string& emoji, const
     }
 }
 
+// The files of a message stand in for its text: it may be edited down to none.
+bool carriesFiles(const std::vector<ChatMessage>& listed, const std::string& messageId)
+{
+    auto it = std::find_if(listed.begin(), listed.end(), [&](const ChatMessage& m) { return m.id == messageId; });
+    return it != listed.end() && !it->attachments.empty();
+}
+
 std::string messagePath(const std::string& messageId)
 {
     return "/messages/" + pathSegment(messageId);
@@ -405,7 +412,9 @@ void ChannelStore::cancelReply()
 Future<bool> ChannelStore::editMessage(std::string messageId, std::string text)
 {
     std::string content = trimText(text);
-    if (content.empty() || messageId.rfind("temp:", 0) == 0)
+    if (content.empty() && !carriesFiles(messages.peek(), messageId))
+        co_return false;
+    if (messageId.rfind("temp:", 0) == 0)
         co_return false;
     nlohmann::json body = nlohmann::json::object();
     body["content"] = std::move(content);

@@ -141,7 +141,7 @@ public:
 
     // The author's new text for a confirmed message: true once the service saved it (the list
     // shows it then), false when it refused or could not be reached (the list is as it was). Empty
-    // text is not sent and is false.
+    // text is not sent and is false, unless the message carries files, which then stand alone.
     Future<bool> editMessage(std::string messageId, std::string text);
     // Deletes a confirmed message for everyone: it leaves the list at once, and comes back to its
     // place if the service refuses (one already gone there stays gone).

@@ -104,7 +104,7 @@ Node editor(const Field<ChatMessage>& message, const MessageActionHooks& hooks)
         if (*saving)
             return;
         std::string text = field.value();
-        if (trimText(text).empty())
+        if (trimText(text).empty() && message.peek().attachments.empty())
             return;
         *saving = true;
         const std::string id = message.peek().id;

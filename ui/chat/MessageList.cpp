@@ -284,8 +284,12 @@ Node messageList(ChannelStore& channels, SessionStore& session, UnreadStore& unr
     onCleanup([alive] { *alive = false; });
     Node marker = el("div").cls("message-list-end").node();
     // The scroller takes the focus itself, so that the keys scroll it, and is where the focus
-    // lands on entering the conversation.
-    El list = el("div").cls("message-list").attr("role", "group").attr("aria-label", "Сообщения").attr("tabindex", "0");
+    // lands on entering the conversation (F6). Tab reaches it only while no row is in the tab
+    // order: one stop for the list, a row's own keys scroll it as well.
+    El list = el("div").cls("message-list").attr("role", "group").attr("aria-label", "Сообщения");
+    list.bindAttr("tabindex", [&messageActions]() -> std::optional<std::string> {
+        return messageActions.current.get() ? "-1" : "0";
+    });
     Node listNode = list.node();
     auto window = std::make_shared<DrawnWindow>();
     auto mark = std::make_shared<NewMessagesMark>();

@@ -78,6 +78,13 @@ void markLandmark(const Node& region, Landmark place, const std::string& label, 
     });
 }
 
+void focusLandmark(Landmark place)
+{
+    const Stop& stop = stops()[static_cast<std::size_t>(place)];
+    if (stop.region)
+        enter(stop);
+}
+
 void cycleLandmarks()
 {
     dom::onWindow("keydown", [](dom::Event& event) {

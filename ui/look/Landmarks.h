@@ -20,6 +20,9 @@ enum class Landmark {
 // region's first control, else on the region itself. Build inside a view: the mark goes with it.
 void markLandmark(const dom::Node& region, Landmark place, const std::string& label, dom::Node entry = {});
 
+// Moves the focus into the marked region as F6 would enter it; nothing while it is not shown.
+void focusLandmark(Landmark place);
+
 // F6 and Shift+F6 move the focus between the marked regions while the view lives; not while a
 // modal dialog holds it.
 void cycleLandmarks();

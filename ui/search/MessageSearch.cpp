@@ -4,6 +4,8 @@
 #include "base/Utf8.h"
 #include "session/TextRules.h"
 
+#include <algorithm>
+
 namespace tovik {
 
 namespace {
@@ -42,10 +44,16 @@ void MessageSearch::schedule()
         batch([&] {
             status.set(trimmed.empty() ? SearchStatus::Idle : SearchStatus::TooShort);
             results.set({});
+            moreExist.set(false);
+            loadingMore.set(false);
         });
         return;
     }
-    status.set(SearchStatus::Searching);
+    batch([&] {
+        status.set(SearchStatus::Searching);
+        moreExist.set(false);
+        loadingMore.set(false);
+    });
     m_pause.start(searchPauseMs, [this] { run(); });
 }
 
@@ -59,13 +67,18 @@ void MessageSearch::retry()
     run();
 }
 
-Future<Done> MessageSearch::run()
+std::string MessageSearch::searchPath() const
 {
-    const std::uint64_t asked = ++m_asked;
     std::string path = "/search/messages?q=" + pathSegment(trimText(query.peek()));
     if (const auto& channel = channelId.peek())
         path += "&channelId=" + pathSegment(*channel);
-    ApiResult<std::string> answer = co_await apiGetText(std::move(path));
+    return path;
+}
+
+Future<Done> MessageSearch::run()
+{
+    const std::uint64_t asked = ++m_asked;
+    ApiResult<std::string> answer = co_await apiGetText(searchPath());
     if (asked != m_asked)
         co_return Done {};
     if (!answer.ok()) {
@@ -77,7 +90,36 @@ Future<Done> MessageSearch::run()
     std::optional<std::vector<SearchResult>> found = readSearchResults(answer.value());
     batch([&] {
         status.set(found ? SearchStatus::Found : SearchStatus::Failed);
+        moreExist.set(found && found->size() >= searchPageSize);
         results.set(found ? std::move(*found) : std::vector<SearchResult> {});
+        answers.set(answers.peek() + 1);
+    });
+    co_return Done {};
+}
+
+Future<Done> MessageSearch::loadMore()
+{
+    if (status.peek() != SearchStatus::Found || !moreExist.peek() || loadingMore.peek() || results.peek().empty())
+        co_return Done {};
+    // Not a new question: the one asked stays current, and typing on drops this answer.
+    const std::uint64_t asked = m_asked;
+    loadingMore.set(true);
+    ApiResult<std::string> answer = co_await apiGetText(searchPath() + "&before=" + pathSegment(results.peek().back().message.id));
+    if (asked != m_asked)
+        co_return Done {};
+    std::optional<std::vector<SearchResult>> older = answer.ok() ? readSearchResults(answer.value()) : std::nullopt;
+    batch([&] {
+        loadingMore.set(false);
+        if (!older)
+            return;
+        moreExist.set(older->size() >= searchPageSize);
+        std::vector<SearchResult> all = results.peek();
+        for (SearchResult& result : *older) {
+            const bool listed = std::any_of(all.begin(), all.end(), [&](const SearchResult& r) { return r.message.id == result.message.id; });
+            if (!listed)
+                all.push_back(std::move(result));
+        }
+        results.set(std::move(all));
     });
     co_return Done {};
 }
@@ -91,6 +133,8 @@ void MessageSearch::clear()
         channelId.set(std::nullopt);
         status.set(SearchStatus::Idle);
         results.set({});
+        moreExist.set(false);
+        loadingMore.set(false);
     });
 }
 

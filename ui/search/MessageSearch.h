@@ -18,6 +18,8 @@ namespace tovik {
 inline constexpr std::int64_t searchPauseMs = 250;
 // The service answers nothing shorter.
 inline constexpr std::size_t searchMinLength = 3;
+// Matches in one answer of the service at most: a full answer may have more behind it.
+inline constexpr std::size_t searchPageSize = 25;
 
 enum class SearchStatus {
     Idle,        // nothing typed
@@ -43,17 +45,26 @@ public:
     Field<std::optional<std::string>> channelId;
     Field<SearchStatus> status { SearchStatus::Idle };
     Field<std::vector<SearchResult>> results;
+    // Bumped when an answer to a new query replaces the results (not when more join them).
+    Field<std::uint64_t> answers { 0 };
+    // The last answer was full: older matches may follow (loadMore).
+    Field<bool> moreExist { false };
+    Field<bool> loadingMore { false };
 
     void setQuery(std::string text);
     void setChannel(std::optional<std::string> channel);
     // Asks again at once (after the service was unreachable, say).
     void retry();
+    // Asks for the matches older than the last one listed, and appends them; nothing while they
+    // are on their way or none may follow. A failure leaves the list as it was, to ask again.
+    Future<Done> loadMore();
     // Nothing typed, nothing found, nothing on its way.
     void clear();
 
 private:
     void schedule();
     Future<Done> run();
+    std::string searchPath() const;
 
     Timer m_pause;
     // Counts the queries asked: an answer applies only to the latest.

@@ -20,17 +20,27 @@ using dom::Node;
 
 namespace {
 
-// One row of the listbox: a conversation or a found message, with its place among all rows.
+// The row after a full answer that asks for the older matches.
+struct MoreResults {
+    bool operator==(const MoreResults&) const = default;
+};
+
+using OptionItem = std::variant<ConversationMatch, SearchResult, MoreResults>;
+
+// One row of the listbox: a conversation, a found message or the row for more, with its place
+// among all rows.
 struct SearchOption {
     std::size_t index { 0 };
-    std::variant<ConversationMatch, SearchResult> item;
+    OptionItem item;
 
     bool operator==(const SearchOption&) const = default;
     std::string key() const
     {
         if (const auto* conversation = std::get_if<ConversationMatch>(&item))
             return "c:" + conversation->key;
-        return "m:" + std::get<SearchResult>(item).message.id;
+        if (const auto* result = std::get_if<SearchResult>(&item))
+            return "m:" + result->message.id;
+        return "more";
     }
 };
 
@@ -53,6 +63,8 @@ struct BoxState {
             all.push_back({ all.size(), std::move(match) });
         for (const SearchResult& result : search.results.get())
             all.push_back({ all.size(), result });
+        if (search.moreExist.get())
+            all.push_back({ all.size(), MoreResults {} });
         return all;
     }
     std::string optionId(std::size_t index) const { return props.idPrefix + "-option-" + std::to_string(index); }
@@ -66,6 +78,11 @@ struct BoxState {
                 props.close();
             if (open)
                 open();
+            return;
+        }
+        if (std::holds_alternative<MoreResults>(option.item)) {
+            // The active row stays where it is: the first of the older matches, once they come.
+            search.loadMore();
             return;
         }
         SearchResult result = std::get<SearchResult>(option.item);
@@ -106,7 +123,11 @@ Node optionRow(const StatePtr& state, const Field<SearchOption>& option)
                  // The field keeps the focus while a result is pressed.
                  .on("mousedown", [](dom::Event& event) { event.preventDefault(); })
                  .onClick([state, &option] { state->choose(option.peek()); });
-    row.choose([&option] { return option.get().item; }, [state](const std::variant<ConversationMatch, SearchResult>& item) -> Node {
+    row.choose([&option] { return option.get().item; }, [state](const OptionItem& item) -> Node {
+        if (std::holds_alternative<MoreResults>(item))
+            return el("div").cls("search-more").bindText([state] {
+                return state->search.loadingMore.get() ? std::string("Загружаем...") : std::string("Показать ещё");
+            });
         if (const auto* conversation = std::get_if<ConversationMatch>(&item))
             return el("div")
                 .cls("search-conversation")
@@ -249,9 +270,10 @@ dom::Node searchBox(MessageSearch& search, SearchBoxProps props)
         search.setQuery(fieldNode.value());
     });
     field.on("keydown", [state](dom::Event& event) { onFieldKey(state, event); });
-    // New results start again from the first.
+    // The answer to a new query starts again from the first row; older matches joining the list
+    // leave the active row where it was.
     effect([state] {
-        state->search.results.get();
+        state->search.answers.get();
         untrack([&] { state->active.set(0); });
     });
 

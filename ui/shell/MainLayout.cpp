@@ -190,8 +190,11 @@ Node navigationSidebar(SessionStore& session, ShellState& state)
     SidebarProps props;
     props.openChannelId = [] { return channelStore().channelId.get(); };
     props.unread = [](const std::string& channelId) { return unreadStore().count(channelId); };
+    // A conversation chosen in the sidebar is there to be written in: the focus goes to its
+    // composer, from a click as from Enter on the row.
     props.select = [&state](const std::string& channelId, const std::optional<PublicUser>& peer) {
         selectConversation(state, channelId, peer);
+        focusLandmark(Landmark::Composer);
     };
     props.openMessage = [&state](const SearchResult& result) { selectFoundMessage(state, result); };
     VoiceSession& voice = voiceSession();

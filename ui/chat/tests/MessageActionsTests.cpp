@@ -48,6 +48,7 @@ TEST_F(MessageActionsTest, OneRowIsInTheTabOrderAndTheArrowKeysMoveIt)
     EXPECT_EQ(tabIndex(all[3]), "0") << "the last one, at first";
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(tabIndex(all[i]), "-1");
+    EXPECT_EQ(tabIndex(doc.getByClass("message-list")), "-1") << "one tab stop for the list: the row";
 
     pressOn(all[3], "ArrowUp");
     EXPECT_TRUE(doc.isFocused(all[2]));

@@ -121,6 +121,13 @@ TEST_F(MessageChangesTest, AnEditIsSavedByTheServiceBeforeTheListShowsIt)
     store.editMessage("m1", "   ").then([&](bool ok) { saved = ok; });
     EXPECT_EQ(saved, false);
     EXPECT_EQ(fake.http.sent.size(), sent) << "empty text is not sent";
+
+    // A message with a file keeps the file when its text goes.
+    json withFile = messageJson("m4", "dm", anna, "подпись");
+    withFile["attachments"] = json::array({ { { "id", "a1" }, { "name", "план.pdf" }, { "type", "application/pdf" }, { "size", 900 } } });
+    store.applyIncoming(withFile.get<Message>());
+    store.editMessage("m4", "  ").then([&](bool ok) { saved = ok; });
+    EXPECT_EQ(nextRequest(), std::make_tuple(std::string("PATCH"), std::string("/messages/m4"), std::string(R"({"content":""})")));
 }
 
 TEST_F(MessageChangesTest, ADeletionShowsAtOnceAndARefusalPutsTheMessageBack)

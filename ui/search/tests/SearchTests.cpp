@@ -144,6 +144,58 @@ TEST_F(MessageSearchTest, ScopedToAConversationAndTellsWhyNothingCame)
     EXPECT_EQ(search.channelId.peek(), std::nullopt);
 }
 
+// A full answer of the service: searchPageSize matches, ids from `first` down.
+json fullAnswer(int first)
+{
+    json page = json::array();
+    for (int i = first; i > first - static_cast<int>(searchPageSize); --i)
+        page.push_back(resultJson("m" + std::to_string(i), "адрес " + std::to_string(i), json::array()));
+    return page;
+}
+
+TEST_F(MessageSearchTest, AFullAnswerOffersOlderMatchesWhichJoinTheListUnlessTheQueryChanged)
+{
+    search.setQuery("адрес");
+    fake.timers.advance(searchPauseMs);
+    fake.http.respondNext(200, json::array({ resultJson("m1", "адрес", json::array()) }).dump());
+    EXPECT_FALSE(search.moreExist.peek()) << "an answer short of a page is all there is";
+    search.loadMore();
+    EXPECT_TRUE(fake.http.pending.empty());
+
+    search.setQuery("адреса");
+    fake.timers.advance(searchPauseMs);
+    fake.http.respondNext(200, fullAnswer(100).dump());
+    ASSERT_TRUE(search.moreExist.peek());
+    const std::uint64_t answered = search.answers.peek();
+    search.loadMore();
+    search.loadMore();
+    ASSERT_EQ(fake.http.pending.size(), 1u) << "one request for more at a time";
+    EXPECT_EQ(pendingUrl(), apiBaseUrl() + "/search/messages?q=%D0%B0%D0%B4%D1%80%D0%B5%D1%81%D0%B0&before=m76");
+    EXPECT_TRUE(search.loadingMore.peek());
+    fake.http.pending.front()->failTransport();
+    fake.http.pending.pop_front();
+    EXPECT_FALSE(search.loadingMore.peek());
+    EXPECT_TRUE(search.moreExist.peek()) << "a failure leaves the row to ask again";
+    EXPECT_EQ(search.results.peek().size(), searchPageSize);
+
+    search.loadMore();
+    fake.http.respondNext(200, json::array({ resultJson("m76", "повтор", json::array()), resultJson("m75", "адреса", json::array()) }).dump());
+    ASSERT_EQ(search.results.peek().size(), searchPageSize + 1) << "a match listed already is not listed twice";
+    EXPECT_EQ(search.results.peek().back().message.id, "m75");
+    EXPECT_FALSE(search.moreExist.peek());
+    EXPECT_EQ(search.answers.peek(), answered) << "older matches join the answer, they are no new one";
+
+    // An answer for more that comes after the query changed changes nothing.
+    search.setQuery("адресат");
+    fake.timers.advance(searchPauseMs);
+    fake.http.respondNext(200, fullAnswer(50).dump());
+    search.loadMore();
+    search.setQuery("адресаты");
+    fake.http.respondNext(200, fullAnswer(25).dump());
+    EXPECT_EQ(search.results.peek().size(), searchPageSize) << "the last answer stands until the next one comes";
+    EXPECT_FALSE(search.loadingMore.peek());
+}
+
 class SearchBoxTest : public MessageSearchTest {
 protected:
     void show(std::vector<ConversationMatch> conversations = {})
@@ -218,6 +270,23 @@ TEST_F(SearchBoxTest, ListsConversationsThenMessagesAsAListboxTheKeysMoveThrough
     EXPECT_EQ(conversationsOpened, std::vector<std::string> { "u2" });
     doc.pressKey(field(), "Escape");
     EXPECT_EQ(closed, 3);
+}
+
+TEST_F(SearchBoxTest, TheRowForMoreBringsOlderMatchesAndKeepsTheActiveRowOnTheFirstOfThem)
+{
+    show();
+    typeAndAnswer("адрес", fullAnswer(100));
+    std::vector<Node> options = doc.allByRole("option");
+    ASSERT_EQ(options.size(), searchPageSize + 1);
+    EXPECT_EQ(MemoryDocument::textOf(options.back()), "Показать ещё");
+    doc.pressKey(field(), "ArrowUp");
+    EXPECT_EQ(activeOptionText(), "Показать ещё");
+    doc.pressKey(field(), "Enter");
+    EXPECT_EQ(closed, 0) << "asking for more keeps the box open";
+    EXPECT_EQ(activeOptionText(), "Загружаем...");
+    fake.http.respondNext(200, json::array({ resultJson("m75", "адрес 75", json::array()) }).dump());
+    EXPECT_EQ(doc.allByRole("option").size(), searchPageSize + 1) << "the last page: no row for more";
+    EXPECT_NE(activeOptionText().find("адрес 75"), std::string::npos);
 }
 
 TEST_F(SearchBoxTest, SaysWhenNothingIsFoundAndWhenTheServiceIsOutOfReach)

@@ -363,6 +363,7 @@ TEST_F(RootShellTest, TheConversationChosenInTheSidebarFollowsTheLinkAndIsForgot
     EXPECT_EQ(MemoryDocument::textOf(doc.getByClass("header-name")), "Борис");
     EXPECT_TRUE(doc.findByText("из истории"));
     EXPECT_TRUE(MemoryDocument::hasClass(doc.getByClass("friend-row"), "is-active")) << "the sidebar marks the open channel";
+    EXPECT_TRUE(doc.isFocused(doc.getByPlaceholder("Написать сообщение..."))) << "the composer takes the focus, to write";
     EXPECT_EQ(peer->sent.back(), R"(42["channel:join",{"channelId":"dm"}])");
 
     peer->deliver(R"(42["message:new",)" + message("m2", "живьём") + "]");

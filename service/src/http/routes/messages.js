@@ -32,8 +32,10 @@ function register(router, { store, hub, files }) {
     if (row.author_id !== user.id) throw new ApiError(403, 'NOT_MESSAGE_AUTHOR');
     if (row.sticker_id !== null) throw new ApiError(400, 'NOT_A_TEXT_MESSAGE');
     if (typeof body.content !== 'string') throw new ApiError(400, 'VALIDATION_FAILED', { field: 'content' });
-    const content = messageText(body.content);
-    if (content === row.content) return present(await store.messages.get(row.id));
+    // The files of a message stand in for its text, as at a send: their message may lose it.
+    const current = present(await store.messages.get(row.id));
+    const content = messageText(body.content, { allowEmpty: current.attachments.length > 0 });
+    if (content === row.content) return current;
     const message = present(await store.messages.edit(row.id, content));
     await tellMembers(channel, 'message:updated', message);
     return message;

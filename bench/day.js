@@ -12,7 +12,7 @@ const { io } = require('socket.io-client');
 const { PageSession, waitFor, sleep } = require('../host/tests/window/devtools.js');
 const { startService, SERVICE_ORIGIN } = require('../tests/e2e/harness');
 const { processTree, treePssMiB, treeUssMiB } = require('./process-tree.js');
-const { pssByProcessType, pageMemory, printBreakdown } = require('./memory-breakdown.js');
+const { pssByProcessType, keepWasmMemory, pageMemory, printBreakdown } = require('./memory-breakdown.js');
 const { startProgram, isTovikPage, signIn } = require('./desktop-world.js');
 const { startCircle } = require('./circle');
 
@@ -79,6 +79,11 @@ const inPage = {
     const act = (fn, arg) => page.evaluate(fn, arg);
     const until = (what, fn, arg) => waitFor(what, () => page.evaluate(fn, arg), 60000);
     try {
+      // The module's memory is found as it is made: the document is loaded again with the watch.
+      await page.send('Page.enable');
+      await page.send('Page.addScriptToEvaluateOnNewDocument', { source: `(${keepWasmMemory})()` });
+      await page.send('Page.reload', { ignoreCache: false });
+      await waitFor('the module with its memory watched', () => page.evaluate(() => !!window.__benchWasmMemory), 60000);
       await signIn(page, circle.anna);
       await until('the friend list', inPage.friendsListed, FRIENDS);
       for (const s of sockets) if (!s.connected) await new Promise((resolve) => s.once('connect', resolve));
@@ -134,8 +139,9 @@ const inPage = {
         const elapsed = Date.now() - start;
         if (elapsed >= samples.length * 60000) {
           const tree = processTree(program.child.pid);
-          const { elements } = await pageMemory(page);
-          samples.push({ minute: samples.length, pssMiB: treePssMiB(tree), ussMiB: treeUssMiB(tree), elements });
+          const { elements, wasmMiB } = await pageMemory(page);
+          samples.push({ minute: samples.length, pssMiB: treePssMiB(tree), ussMiB: treeUssMiB(tree), elements, wasmMiB,
+            rendererMiB: pssByProcessType(tree).renderer ?? NaN });
           if (samples.length - 1 === STEADY_FROM_MINUTE) breakdown.first = { byType: pssByProcessType(tree), pages: [await pageMemory(page)] };
         }
         await steps[step % steps.length]();
@@ -163,6 +169,8 @@ const inPage = {
       // the tree's private memory, which other programs starting and ending leave alone.
       console.log(`| private memory (USS) each minute, MiB | ${samples.map((s) => s.ussMiB.toFixed(0)).join(', ')} | |`);
       console.log(`| USS from minute ${STEADY_FROM_MINUTE}, MiB | ${steady.length ? `${Math.min(...steady.map((s) => s.ussMiB)).toFixed(0)}–${Math.max(...steady.map((s) => s.ussMiB)).toFixed(0)}` : '–'} | |`);
+      console.log(`| renderer PSS each minute, MiB | ${samples.map((s) => s.rendererMiB?.toFixed(0) ?? '–').join(', ')} | |`);
+      console.log(`| WebAssembly memory each minute, MiB | ${samples.map((s) => (Number.isFinite(s.wasmMiB) ? s.wasmMiB.toFixed(0) : '–')).join(', ')} | |`);
       console.log(`| elements each minute | ${samples.map((s) => s.elements).join(', ')} | |`);
       console.log(`| most elements from minute ${STEADY_FROM_MINUTE} / in the first ${STEADY_FROM_MINUTE} | ${steady.length ? most : '–'} / ${early} | no more |`);
       if (breakdown.first) {

@@ -80,10 +80,15 @@ const inPage = {
     const until = (what, fn, arg) => waitFor(what, () => page.evaluate(fn, arg), 60000);
     try {
       // The module's memory is found as it is made: the document is loaded again with the watch.
+      // Without it (a reload that came too early, say) the run goes on, that column left empty.
       await page.send('Page.enable');
       await page.send('Page.addScriptToEvaluateOnNewDocument', { source: `(${keepWasmMemory})()` });
-      await page.send('Page.reload', { ignoreCache: false });
-      await waitFor('the module with its memory watched', () => page.evaluate(() => !!window.__benchWasmMemory), 60000);
+      for (let attempt = 0; attempt < 3; ++attempt) {
+        await page.send('Page.reload', { ignoreCache: false });
+        const watched = await waitFor('the module with its memory watched', () => page.evaluate(() => !!window.__benchWasmMemory), 20000)
+          .catch(() => false);
+        if (watched) break;
+      }
       await signIn(page, circle.anna);
       await until('the friend list', inPage.friendsListed, FRIENDS);
       for (const s of sockets) if (!s.connected) await new Promise((resolve) => s.once('connect', resolve));

@@ -3,8 +3,8 @@
 #include "api/ApiClient.h"
 #include "api/MessageListReader.h"
 #include "api/Time.h"
-#include "base/Utf8.h"
 #include "chat/HistoryMerge.h"
+#include "chat/LiveEdits.h"
 #include "platform/Platform.h"
 #include "realtime/Events.h"
 #include "realtime/LinkSlot.h"
@@ -12,20 +12,12 @@
 
 #include <algorithm>
 #include <iterator>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 namespace tovik {
 
 namespace {
-
-// Only this program sets a sending state; whatever comes from the service is confirmed.
-Message confirmed(Message message)
-{
-    message.state.reset();
-    return message;
-}
 
 // The latest messages within the held bounds. The list is rebuilt rather than trimmed in place so
 // that what goes gives its memory back.
@@ -50,27 +42,6 @@ bool linkConnected()
 {
     RealtimeLink* link = currentRealtimeLink();
     return link && link->connected();
-}
-
-bool isTemporary(const Message& message)
-{
-    return message.id.rfind("temp:", 0) == 0;
-}
-
-// How much of a message a reply quotes, in characters, as the service cuts it.
-constexpr std::size_t quotedCharacters = 200;
-
-std::string quotedText(const std::string& text)
-{
-    std::size_t i = 0;
-    for (std::size_t n = 0; i < text.size() && n < quotedCharacters; ++n)
-        nextCodePoint(text, i);
-    return text.substr(0, i);
-}
-
-MessageQuote quoteOf(const Message& message)
-{
-    return MessageQuote { message.id, message.authorId, message.author, quotedText(message.content), message.stickerId };
 }
 
 // The emoji given by the user or taken back.
@@ -174,11 +145,21 @@ Future<Done> ChannelStore::jumpToLatest()
 
 Future<Done> ChannelStore::readWindow(std::optional<std::string> opened, std::string query, std::optional<std::string> around)
 {
+    std::optional<RememberedConversation> remembered;
     if (opened) {
-        RealtimeLink* link = currentRealtimeLink();
+        // A channel is open or remembered, never both: while open, its own list is kept current.
+        // Taken first, so that the channel left does not push it out.
+        remembered = m_recent.take(*opened);
+        if (around)
+            remembered.reset();
         std::optional<std::string> previous = channelId.peek();
-        if (link && previous && *previous != *opened)
-            link->emit(events::channelLeave, ChannelRef { *previous });
+        if (previous && *previous != *opened) {
+            if (RealtimeLink* link = currentRealtimeLink())
+                link->emit(events::channelLeave, ChannelRef { *previous });
+            // Only a list that reaches the live end can be kept current by the live events.
+            if (!loading.peek() && !newerExists.peek())
+                m_recent.remember(*previous, messages.peek(), olderExists.peek());
+        }
     }
     const std::string id = opened ? *opened : *channelId.peek();
     std::uint64_t opening = ++m_opening;
@@ -202,6 +183,18 @@ Future<Done> ChannelStore::readWindow(std::optional<std::string> opened, std::st
     if (opened) {
         if (RealtimeLink* link = currentRealtimeLink())
             link->emit(events::channelJoin, ChannelRef { id });
+    }
+    if (remembered) {
+        // Shown at once as it was left (and kept since), then what the live events could not
+        // bring (missed while the link was away) is read quietly, as after a reconnection.
+        std::vector<ChatMessage> list = joinLive(std::move(remembered->messages));
+        batch([&] {
+            olderExists.set(remembered->olderExists);
+            setHeldTail(std::move(list));
+            loading.set(false);
+        });
+        co_await catchUp();
+        co_return Done {};
     }
 
     std::string path = "/channels/" + pathSegment(id) + "/messages" + query;
@@ -698,6 +691,7 @@ void ChannelStore::applyIncoming(const Message& message)
 
 void ChannelStore::applyIncoming(const std::vector<Message>& incoming)
 {
+    m_recent.applyIncoming(incoming);
     const std::optional<std::string>& open = channelId.peek();
     if (!open)
         return;
@@ -716,108 +710,25 @@ void ChannelStore::applyIncoming(const std::vector<Message>& incoming)
                 m_arrivedMeanwhile.end() - static_cast<std::ptrdiff_t>(heldMessageLimit));
         return;
     }
-    const std::vector<ChatMessage>& listed = messages.peek();
-    // Ids already listed, and where each (author, clientTempId) pair is, with those added here.
-    std::unordered_set<std::string> ids;
-    std::unordered_map<std::string, std::size_t> tempIds;
-    auto tempKey = [](const Message& m) { return m.authorId + '\n' + *m.clientTempId; };
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        ids.insert(listed[i].id);
-        if (listed[i].clientTempId)
-            tempIds.emplace(tempKey(listed[i]), i);
-    }
-    std::vector<ChatMessage> next;
-    bool changed = false;
-    auto edit = [&] {
-        if (std::exchange(changed, true))
-            return;
-        next.reserve(listed.size() + incoming.size());
-        next.insert(next.end(), listed.begin(), listed.end());
-    };
-    std::vector<Message> settledOwn;
-    for (const Message& message : incoming) {
-        if (message.channelId != *open || ids.count(message.id))
-            continue;
-        if (message.clientTempId) {
-            if (auto at = tempIds.find(tempKey(message)); at != tempIds.end()) {
-                // This user's own message, as the service stored it: an entry still unconfirmed
-                // is confirmed in its place; a confirmed one is there already.
-                const ChatMessage& entry = changed ? next[at->second] : listed[at->second];
-                if (entry.state) {
-                    edit();
-                    ChatMessage stored = confirmed(message);
-                    stored.clientTempId = entry.clientTempId;
-                    next[at->second] = std::move(stored);
-                    ids.insert(message.id);
-                    settledOwn.push_back(message);
-                }
-                continue;
-            }
-        }
-        edit();
-        next.push_back(confirmed(message));
-        ids.insert(message.id);
-        if (message.clientTempId)
-            tempIds.emplace(tempKey(message), next.size() - 1);
-    }
-    if (!changed)
+    std::optional<Arrivals> arrived = withArrivals(messages.peek(), incoming, *open);
+    if (!arrived)
         return;
-    setHeldTail(std::move(next));
-    settleOwn(settledOwn);
+    setHeldTail(std::move(arrived->list));
+    settleOwn(arrived->confirmedOwn);
 }
 
 void ChannelStore::applyUpdated(const std::vector<Message>& updated)
 {
-    replaceListed(updated);
-}
-
-bool ChannelStore::replaceListed(const std::vector<Message>& updated)
-{
-    std::unordered_map<std::string, const Message*> byId;
-    for (const Message& m : updated)
-        byId[m.id] = &m;
-    std::vector<ChatMessage> next = messages.peek();
-    bool changed = false;
-    for (ChatMessage& listed : next) {
-        if (auto found = byId.find(listed.id); found != byId.end() && !listed.state) {
-            ChatMessage stored = confirmed(*found->second);
-            stored.clientTempId = listed.clientTempId;
-            if (stored != listed) {
-                listed = std::move(stored);
-                changed = true;
-            }
-        }
-        if (listed.replyTo) {
-            if (auto found = byId.find(listed.replyTo->id); found != byId.end()) {
-                MessageQuote quote = quoteOf(*found->second);
-                if (quote != *listed.replyTo) {
-                    listed.replyTo = std::move(quote);
-                    changed = true;
-                }
-            }
-        }
-    }
-    if (changed)
-        messages.set(std::move(next));
-    return changed;
+    m_recent.applyUpdated(updated);
+    if (std::optional<std::vector<ChatMessage>> next = withUpdated(messages.peek(), updated))
+        messages.set(std::move(*next));
 }
 
 void ChannelStore::applyAuthor(const PublicUser& author)
 {
-    std::vector<ChatMessage> next = messages.peek();
-    bool changed = false;
-    for (ChatMessage& message : next) {
-        if (message.authorId == author.id && message.author != author) {
-            message.author = author;
-            changed = true;
-        }
-        if (message.replyTo && message.replyTo->authorId == author.id && message.replyTo->author != author) {
-            message.replyTo->author = author;
-            changed = true;
-        }
-    }
-    if (changed)
-        messages.set(std::move(next));
+    m_recent.applyAuthor(author);
+    if (std::optional<std::vector<ChatMessage>> next = withAuthor(messages.peek(), author))
+        messages.set(std::move(*next));
     if (const auto& quote = replyingTo.peek(); quote && quote->authorId == author.id && quote->author != author) {
         MessageQuote renamed = *quote;
         renamed.author = author;
@@ -827,22 +738,14 @@ void ChannelStore::applyAuthor(const PublicUser& author)
 
 void ChannelStore::applyDeleted(const std::string& messageId)
 {
+    m_recent.applyDeleted(messageId);
     m_arrivedMeanwhile.erase(std::remove_if(m_arrivedMeanwhile.begin(), m_arrivedMeanwhile.end(),
                                  [&](const Message& m) { return m.id == messageId; }),
         m_arrivedMeanwhile.end());
-    std::vector<ChatMessage> next = messages.peek();
-    auto end = std::remove_if(next.begin(), next.end(), [&](const ChatMessage& m) { return m.id == messageId; });
-    bool changed = end != next.end();
-    next.erase(end, next.end());
-    for (ChatMessage& message : next) {
-        if (message.replyTo && message.replyTo->id == messageId) {
-            message.replyTo.reset();
-            changed = true;
-        }
-    }
+    std::optional<std::vector<ChatMessage>> next = withoutMessage(messages.peek(), messageId);
     batch([&] {
-        if (changed)
-            messages.set(std::move(next));
+        if (next)
+            messages.set(std::move(*next));
         if (replyingTo.peek() && replyingTo.peek()->id == messageId)
             replyingTo.set(std::nullopt);
     });
@@ -885,6 +788,7 @@ void ChannelStore::clear()
     m_arrivedMeanwhile.clear();
     m_foundExpiry.stop();
     m_reactionToggles.clear();
+    m_recent.clear();
     batch([&] {
         channelId.set(std::nullopt);
         messages.set({});

@@ -5,6 +5,7 @@
 #include "base/Reactive.h"
 #include "base/Result.h"
 #include "chat/Outbox.h"
+#include "chat/RecentConversations.h"
 #include "platform/Timers.h"
 
 #include <cstddef>
@@ -95,10 +96,14 @@ public:
     Field<std::optional<std::string>> found;
 
     // Leaves the previous channel's live feed (when it differs), joins this one's and reads its
-    // history; an answer that comes after another channel was opened is dropped.
+    // history; an answer that comes after another channel was opened is dropped. The channel left
+    // is remembered when its list reaches the live end (RecentConversations.h); a remembered one
+    // is listed at once from memory (in a change of its own after the one that starts loading, as
+    // a history answer would be) and then caught up (catchUp) rather than read afresh.
     Future<Done> openChannel(std::string id);
     // Opens the channel (as openChannel does) at one of its messages: the page around it, with that
-    // message `found`. A message the service no longer has opens the channel at its end.
+    // message `found`. A message the service no longer has opens the channel at its end. A
+    // remembered channel is read afresh all the same, and remembered no more.
     Future<Done> openChannelAt(std::string id, std::string messageId);
     // Reads the page before the first listed message, or after the last, onto the list; nothing
     // while one is under way or there is none. The list keeps heldMessageLimit messages: a page
@@ -151,7 +156,8 @@ public:
     Future<bool> revealMessage(std::string messageId);
 
     // "message:new": appended when it belongs to the open channel and is not listed yet. Messages
-    // of any other channel are not kept: opening one reads its history.
+    // of a remembered channel join its remembered list; those of any other are not kept: opening
+    // one reads its history. The live events below change the remembered lists alike.
     void applyIncoming(const Message& message);
     // As many in one change, in their order; costs one pass over the list however many come.
     void applyIncoming(const std::vector<Message>& incoming);
@@ -169,8 +175,9 @@ public:
     // As many users' flags in one change.
     void setTyping(const std::map<std::string, bool>& flags);
 
-    // Forgets everything: no open channel, no messages, no typing flags, no pending expiry. Run
-    // when a signed-in period ends; answers still on their way find nothing to change.
+    // Forgets everything: no open channel, no messages, no remembered channels, no typing flags,
+    // no pending expiry. Run when a signed-in period ends; answers still on their way find nothing
+    // to change.
     void clear();
 
 private:
@@ -191,9 +198,6 @@ private:
     // The list, its oldest messages let go beyond the held bounds.
     void setHeldTail(std::vector<ChatMessage> list);
 
-    // Replaces listed records by id and refreshes the quotes of them; false when none is listed.
-    bool replaceListed(const std::vector<Message>& updated);
-
     Outbox& m_outbox;
     // The latest reaction toggle of each message, so that an older answer does not undo a newer one.
     std::map<std::string, std::uint64_t> m_reactionToggles;
@@ -208,6 +212,7 @@ private:
     // arrival order: the page that reaches the end may have been read before they were stored.
     std::vector<Message> m_arrivedMeanwhile;
     Timer m_foundExpiry;
+    RecentConversations m_recent;
 };
 
 // The process's channel store.

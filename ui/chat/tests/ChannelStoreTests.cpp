@@ -324,7 +324,11 @@ TEST_F(ChannelStoreTest, AChannelOpenedListsWhatWaitsForItInTheOutboxAfterItsHis
     EXPECT_EQ(store.messages.peek()[0].state, std::nullopt);
     EXPECT_EQ(store.messages.peek()[1].content, "ещё в b");
     EXPECT_EQ(outbox.entries.peek().size(), 2u) << "the stored one left the outbox";
-    // A failed history read still shows what waits.
+    // Signed in again (nothing remembered, what waits read back from storage): a failed history
+    // read still shows what waits.
+    store.clear();
+    outbox.end();
+    outbox.begin("u1");
     store.openChannel("a");
     answerHistory("a", json { { "code", "INTERNAL" } }, 500);
     ASSERT_EQ(store.messages.peek().size(), 1u);
@@ -427,14 +431,7 @@ protected:
             list.push_back(messageJson("m" + std::to_string(i), "a", boris, "№" + std::to_string(i)));
         return list;
     }
-    // Answers the oldest pending request, which must be the catch-up read after `after`.
-    void answerPage(const std::string& after, const json& list, int status = 200)
-    {
-        ASSERT_FALSE(fake.http.pending.empty()) << "no catch-up read pending";
-        EXPECT_EQ(fake.http.pending.front()->request.url,
-            apiBaseUrl() + "/channels/a/messages?after=" + after + "&limit=" + std::to_string(catchUpPageSize));
-        fake.http.respondNext(status, list.dump());
-    }
+    void answerPage(const std::string& after, const json& list, int status = 200) { answerPageAfter("a", after, list, status); }
     std::vector<std::string> expectedIds(int from, int to)
     {
         std::vector<std::string> out;

@@ -76,6 +76,15 @@ protected:
         EXPECT_EQ(fake.http.pending.front()->request.url, apiBaseUrl() + "/channels/" + channel + "/messages");
         fake.http.respondNext(status, list.dump());
     }
+    // Answers the oldest pending request, which must be a page of `channel` read on from `after`
+    // (as a catch-up reads).
+    void answerPageAfter(const std::string& channel, const std::string& after, const json& list, int status = 200)
+    {
+        ASSERT_FALSE(fake.http.pending.empty()) << "no page read pending";
+        EXPECT_EQ(fake.http.pending.front()->request.url,
+            apiBaseUrl() + "/channels/" + channel + "/messages?after=" + after + "&limit=" + std::to_string(catchUpPageSize));
+        fake.http.respondNext(status, list.dump());
+    }
     void openAndLoad(const std::string& channel, const json& list = json::array())
     {
         store.openChannel(channel);

@@ -3,12 +3,12 @@
 // Compares two folders of end-to-end screenshots pixel by pixel (the decoded RGBA, not the PNG
 // bytes, which differ with the encoder's choices): a change meant to draw nothing new should leave
 // every picture as it was.
-//   node scripts/compare-screenshots.js BEFORE AFTER [--varies AGAIN] [--margin N]
+//   node scripts/compare-screenshots.js BEFORE AFTER [--varies AGAIN]... [--margin N]
 // Prints one line a picture that differs or stands in only one folder, then the counts; exits 1
-// when any differs or is missing. Screens show times and random names that change from run to
-// run: with --varies AGAIN (a second run of the BEFORE build) a pixel that differs between BEFORE
-// and AGAIN, or lies within N pixels (default 3) of one that does, is the screen's own variation
-// and not counted; a screen that AGAIN lacks is compared whole.
+// when any differs or is missing. Screens show times, names and avatar colours that change from
+// run to run: with --varies AGAIN (another run of the BEFORE build; more than one may be given) a
+// pixel that differs between BEFORE and an AGAIN, or lies within N pixels (default 3) of one that
+// does, is the screen's own variation and not counted.
 
 const fs = require('node:fs');
 const path = require('node:path');
@@ -28,10 +28,9 @@ function differs(a, b, pixel) {
   return a.data[i] !== b.data[i] || a.data[i + 1] !== b.data[i + 1] || a.data[i + 2] !== b.data[i + 2] || a.data[i + 3] !== b.data[i + 3];
 }
 
-// The pixels where two runs of one build differ, widened by `margin` on every side.
-function variation(a, b, margin) {
+// Marks in `mask` the pixels where two runs of one build differ, widened by `margin` on every side.
+function addVariation(mask, a, b, margin) {
   const { width, height } = a;
-  const mask = new Uint8Array(width * height);
   for (let y = 0; y < height; y++) {
     for (let x = 0; x < width; x++) {
       if (!differs(a, b, y * width + x)) continue;
@@ -39,7 +38,6 @@ function variation(a, b, margin) {
         mask.fill(1, yy * width + Math.max(0, x - margin), yy * width + Math.min(width - 1, x + margin) + 1);
     }
   }
-  return mask;
 }
 
 function differingPixels(a, b, mask) {
@@ -52,15 +50,16 @@ function differingPixels(a, b, mask) {
 
 async function main() {
   const args = process.argv.slice(2);
-  const option = (name) => {
-    const at = args.indexOf(name);
-    return at >= 0 ? args.splice(at, 2)[1] : undefined;
+  const options = (name) => {
+    const values = [];
+    for (let at; (at = args.indexOf(name)) >= 0;) values.push(args.splice(at, 2)[1]);
+    return values;
   };
-  const again = option('--varies');
-  const margin = Number(option('--margin') ?? 3);
+  const agains = options('--varies');
+  const margin = Number(options('--margin').pop() ?? 3);
   const [before, after] = args;
   if (!before || !after || !Number.isInteger(margin)) {
-    console.error('usage: compare-screenshots.js BEFORE AFTER [--varies AGAIN] [--margin N]');
+    console.error('usage: compare-screenshots.js BEFORE AFTER [--varies AGAIN]... [--margin N]');
     process.exit(2);
   }
   const pngs = (dir) => fs.readdirSync(dir).filter((f) => f.endsWith('.png'));
@@ -88,12 +87,16 @@ async function main() {
       identical++;
       continue;
     }
-    const c = again && path.join(again, name);
-    const pc = c && fs.existsSync(c) ? await pixels(c) : undefined;
-    const rest = pc && sameSize(pa, pc) ? differingPixels(pa, pb, variation(pa, pc, margin)) : all;
+    const mask = new Uint8Array(pa.width * pa.height);
+    for (const again of agains) {
+      const c = path.join(again, name);
+      const pc = fs.existsSync(c) ? await pixels(c) : undefined;
+      if (pc && sameSize(pa, pc)) addVariation(mask, pa, pc, margin);
+    }
+    const rest = differingPixels(pa, pb, mask);
     if (rest === 0) {
       alike++;
-      console.log(`${screen}: ${all} pixels differ, all where two runs before differ too`);
+      console.log(`${screen}: ${all} pixels differ, all where runs of the earlier build differ too`);
       continue;
     }
     console.log(`${screen}: ${rest} of ${pa.width * pa.height} pixels differ${rest < all ? ' beyond what varies between runs' : ''}`);

@@ -46,7 +46,7 @@ function focusRing(page) {
     const accent = getComputedStyle(probe).color;
     probe.remove();
     const el = document.activeElement;
-    const ringed = el.matches('.composer-input, .sidebar-search-field') ? el.parentElement : el;
+    const ringed = el.matches('.composer-input, .sidebar-search-box .bare-field') ? el.parentElement : el;
     const s = getComputedStyle(ringed);
     return { accent, style: s.outlineStyle, width: s.outlineWidth, color: s.outlineColor };
   });

@@ -293,9 +293,9 @@ describe('friends and spaces', () => {
       await checkedScreenshot(annaPage, `sidebar-${theme}`);
 
       await openDialogFromRail(annaPage, 'Создать пространство');
-      const panel = await annaPage.locator('.space-dialog').boundingBox();
+      const panel = await annaPage.locator('.dialog-card').boundingBox();
       assert.equal(panel.width, 340);
-      assert.deepEqual(await style(annaPage.locator('.space-dialog-overlay'), 'background-color'), ['rgba(0, 0, 0, 0.5)']);
+      assert.deepEqual(await style(annaPage.locator('.dimming-layer'), 'background-color'), ['rgba(0, 0, 0, 0.5)']);
       assert.equal(await annaPage.evaluate(() => document.activeElement?.placeholder), 'Название', 'the field has the focus');
       assert.equal(await annaPage.locator('.space-dialog-submit').isDisabled(), true);
       await checkedScreenshot(annaPage, `dialog-create-space-${theme}`);

@@ -4,6 +4,7 @@
 #include "attachments/AttachmentIcons.h"
 #include "dom/Builder.h"
 #include "keyboard/EscapeLayers.h"
+#include "look/IconButton.h"
 #include "look/LookIcons.h"
 #include "look/ModalDialog.h"
 #include "platform/Platform.h"
@@ -189,12 +190,9 @@ Node uploadCard(UploadTray& tray, const Field<PendingUpload>& item)
                         .child(el("span").text("Повторить"))
                         .onClick([&tray, key] { tray.retry(key); }));
     });
-    card.child(el("button")
+    card.child(iconButton("Убрать", crossIcon(12))
                    .cls("upload-card-remove")
-                   .attr("type", "button")
-                   .attr("title", "Убрать")
                    .attr("aria-label", "Убрать файл " + first.file.name)
-                   .child(crossIcon(12))
                    .onClick([&tray, key] { tray.remove(key); }));
     return card;
 }

@@ -8,6 +8,7 @@
 #include "chat/StickerPicker.h"
 #include "dom/Builder.h"
 #include "dom/Document.h"
+#include "look/IconButton.h"
 #include "look/Landmarks.h"
 #include "realtime/Events.h"
 #include "realtime/LinkSlot.h"
@@ -102,7 +103,7 @@ dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts
         return open ? drafts.of(*open) : std::string();
     };
     Node field = el("input")
-                     .cls("composer-input")
+                     .cls("bare-field composer-input")
                      .attr("type", "text")
                      .attr("placeholder", "Написать сообщение...")
                      .attr("aria-label", "Написать сообщение...")
@@ -156,19 +157,15 @@ dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts
         // Emptied, so that choosing the same file again is a change again.
         chooser.setValue("");
     });
-    Node attachButton = el("label").cls("composer-button attach-button").attr("title", "Прикрепить файл").child(paperClipIcon(17)).child(chooser);
+    Node attachButton = el("label").cls("icon-button composer-button attach-button").attr("title", "Прикрепить файл").child(paperClipIcon(17)).child(chooser);
 
-    Node stickerButton = el("button")
+    Node stickerButton = iconButton("Стикеры", smileyIcon(17))
                              .cls("composer-button sticker-button")
-                             .attr("type", "button")
-                             .attr("title", "Стикеры")
-                             .attr("aria-label", "Стикеры")
                              .attr("aria-haspopup", "dialog")
                              .bindClass("is-open", [&state] { return state.pickerOpen.get(); })
                              .bindAttr("aria-expanded", [&state]() -> std::optional<std::string> {
                                  return state.pickerOpen.get() ? "true" : "false";
                              })
-                             .child(smileyIcon(17))
                              .onClick([&state] { state.pickerOpen.set(!state.pickerOpen.peek()); })
                              .node();
 
@@ -196,13 +193,9 @@ dom::Node composer(ChannelStore& channels, SessionStore& session, Drafts& drafts
                    .child(attachButton)
                    .child(field)
                    .child(stickerButton)
-                   .child(el("button")
+                   .child(iconButton("Отправить", paperPlaneIcon(17))
                               .cls("composer-button")
-                              .attr("type", "button")
-                              .attr("title", "Отправить")
-                              .attr("aria-label", "Отправить")
                               .bindDisabled([sendable] { return !sendable(); })
-                              .child(paperPlaneIcon(17))
                               .onClick([&channels, &session, &drafts] { submit(channels, session, drafts); })))
         .show([&state] { return state.pickerOpen.get(); }, [&channels, &session, &state, stickerButton, field] {
             // After a sticker the focus is back where the next message is typed.

@@ -4,6 +4,7 @@
 #include "dom/Builder.h"
 #include "look/AvatarBadge.h"
 #include "look/CutName.h"
+#include "look/IconButton.h"
 #include "look/LookIcons.h"
 #include "look/PresenceLabel.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 El headerButton(const std::string& title, Node icon)
 {
-    return el("button").cls("header-button").attr("type", "button").attr("title", title).attr("aria-label", title).child(icon);
+    return iconButton(title, icon).cls("header-button");
 }
 
 Node peerTitle(ChannelStore& channels, const ConversationInputs& inputs, const PublicUser& peer)

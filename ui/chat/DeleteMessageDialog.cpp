@@ -24,8 +24,8 @@ void close(MessageActionState& actions)
 Node dialog(ChannelStore& channels, MessageActionState& actions, const std::string& messageId)
 {
     auto panel = modalDialog("Удалить сообщение?", DialogKind::Alert)
-                     .cls("confirm-dialog")
-                     .child(el("h2").cls("confirm-dialog-title").text("Удалить сообщение?"))
+                     .cls("dialog-card")
+                     .child(el("h2").cls("dialog-title confirm-dialog-title").text("Удалить сообщение?"))
                      .child(el("p").cls("confirm-dialog-text").text("Оно исчезнет у всех участников разговора."))
                      .child(el("div")
                                 .cls("confirm-dialog-buttons")
@@ -44,7 +44,7 @@ Node dialog(ChannelStore& channels, MessageActionState& actions, const std::stri
                                                close(actions);
                                            })));
     closeOnEscape([&actions] { close(actions); });
-    return dimmingLayer("confirm-dialog-overlay", panel, [&actions] { close(actions); });
+    return dimmingLayer(panel, [&actions] { close(actions); });
 }
 
 }

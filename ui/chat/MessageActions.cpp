@@ -3,6 +3,7 @@
 #include "chat/ChatIcons.h"
 #include "dom/Builder.h"
 #include "keyboard/EscapeLayers.h"
+#include "look/IconButton.h"
 
 #include <algorithm>
 #include <utility>
@@ -30,13 +31,7 @@ void closePopups(MessageActionState& state)
 
 El toolButton(const std::string& title, Node icon, std::function<void()> action)
 {
-    return el("button")
-        .cls("message-tool")
-        .attr("type", "button")
-        .attr("title", title)
-        .attr("aria-label", title)
-        .child(icon)
-        .onClick(std::move(action));
+    return iconButton(title, icon).cls("message-tool").onClick(std::move(action));
 }
 
 // The eight emoji in a row; the user's own highlighted.

@@ -2,6 +2,7 @@
 
 #include "chat/ChatIcons.h"
 #include "dom/Builder.h"
+#include "look/IconButton.h"
 
 namespace tovik {
 
@@ -23,13 +24,7 @@ Node replyStrip(ChannelStore& channels)
                            .cls("reply-strip-quote")
                            .child(el("span").cls("reply-strip-author").text(quote->author.displayName))
                            .child(el("span").cls("reply-strip-text").text(quote->stickerId ? std::string("Стикер") : quote->content)))
-                .child(el("button")
-                           .cls("reply-strip-close")
-                           .attr("type", "button")
-                           .attr("title", "Отменить ответ")
-                           .attr("aria-label", "Отменить ответ")
-                           .child(crossIcon(14))
-                           .onClick([&channels] { channels.cancelReply(); }));
+                .child(iconButton("Отменить ответ", crossIcon(14)).onClick([&channels] { channels.cancelReply(); }));
         });
 }
 

@@ -44,7 +44,7 @@ dom::Node stickerPicker(std::function<void(const std::string& stickerId)> pick, 
     El panel = modalDialog("Стикеры")
                    .cls("sticker-picker")
                    .on("mousedown", markInside)
-                   .child(el("div").cls("sticker-caption").text("Стикеры"))
+                   .child(el("div").cls("group-caption sticker-caption").text("Стикеры"))
                    .child(grid);
 
     for (const Node& control : exempt)

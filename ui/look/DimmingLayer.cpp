@@ -5,7 +5,7 @@
 
 namespace tovik {
 
-dom::Node dimmingLayer(const std::string& layerClass, dom::El panel, std::function<void()> close)
+dom::El dimmingLayer(dom::El panel, std::function<void()> close)
 {
     auto pressedInside = std::make_shared<bool>(false);
     panel.on("mousedown", [pressedInside](dom::Event&) { *pressedInside = true; });
@@ -14,7 +14,7 @@ dom::Node dimmingLayer(const std::string& layerClass, dom::El panel, std::functi
         event.stopPropagation();
     });
     return dom::el("div")
-        .cls(layerClass)
+        .cls("dimming-layer")
         .onClick([pressedInside, close = std::move(close)] {
             if (std::exchange(*pressedInside, false))
                 return;

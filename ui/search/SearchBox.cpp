@@ -6,6 +6,7 @@
 #include "dom/Document.h"
 #include "keyboard/EscapeLayers.h"
 #include "look/CutName.h"
+#include "look/IconButton.h"
 #include "look/LookIcons.h"
 
 #include <memory>
@@ -160,7 +161,7 @@ Node optionGroup(const StatePtr& state, const std::string& heading, bool convers
         return shown;
     };
     El group = el("div").cls("search-group").attr("role", "group").attr("aria-labelledby", headingId);
-    group.child(el("div").cls("search-heading").attr("id", headingId).attr("role", "presentation").text(heading));
+    group.child(el("div").cls("group-caption search-heading").attr("id", headingId).attr("role", "presentation").text(heading));
     group.keyedList(rows, [](const SearchOption& option) { return option.key(); },
         [state](const Field<SearchOption>& option) { return optionRow(state, option); });
     El box = el("div").cls("search-group-box");
@@ -244,7 +245,7 @@ dom::Node searchBox(MessageSearch& search, SearchBoxProps props)
 
     auto hasOptions = [state] { return !state->options().empty(); };
     El field = el("input")
-                   .cls("search-field")
+                   .cls("bare-field search-field")
                    .attr("type", "search")
                    .attr("id", state->props.idPrefix + "-field")
                    .attr("role", "combobox")
@@ -283,12 +284,7 @@ dom::Node searchBox(MessageSearch& search, SearchBoxProps props)
                    .cls("search-field-row")
                    .child(magnifierIcon(14))
                    .child(field)
-                   .child(el("button")
-                              .cls("search-close")
-                              .attr("type", "button")
-                              .attr("title", "Закрыть поиск")
-                              .attr("aria-label", "Закрыть поиск")
-                              .child(crossIcon(12))
+                   .child(iconButton("Закрыть поиск", crossIcon(12))
                               .onClick([state] {
                                   if (state->props.close)
                                       state->props.close();

@@ -3,6 +3,7 @@
 #include "dom/Builder.h"
 #include "keyboard/EscapeLayers.h"
 #include "look/DimmingLayer.h"
+#include "look/IconButton.h"
 #include "look/LookIcons.h"
 #include "look/ModalDialog.h"
 #include "shell/Shortcuts.h"
@@ -38,7 +39,7 @@ Node shortcutSheet()
         El lines = el("dl").cls("shortcut-lines");
         for (; i < table.size() && table[i].group == group; ++i)
             lines.child(shortcutLine(table[i]));
-        sheet.child(el("section").cls("shortcut-group").child(el("h4").cls("shortcut-group-heading").text(group)).child(lines));
+        sheet.child(el("section").cls("shortcut-group").child(el("h4").cls("group-caption shortcut-group-heading").text(group)).child(lines));
     }
     return sheet;
 }
@@ -50,18 +51,11 @@ Node shortcutSheetDialog(std::function<void()> close)
                    .cls("shortcut-sheet-panel")
                    .child(el("div")
                               .cls("shortcut-sheet-header")
-                              .child(el("h2").cls("shortcut-sheet-title").text("Горячие клавиши"))
-                              .child(el("button")
-                                         .cls("shortcut-sheet-close")
-                                         .attr("type", "button")
-                                         .attr("title", "Закрыть")
-                                         .attr("aria-label", "Закрыть")
-                                         .autofocus()
-                                         .onClick(close)
-                                         .child(crossIcon(18))))
+                              .child(el("h2").cls("dialog-title").text("Горячие клавиши"))
+                              .child(iconButton("Закрыть", crossIcon(18)).autofocus().onClick(close)))
                    // It scrolls in a small window, and takes the focus for its keys to scroll it.
                    .child(el("div").cls("shortcut-sheet-body").attr("tabindex", "0").child(shortcutSheet()));
-    return dimmingLayer("shortcut-sheet-layer", panel, close);
+    return dimmingLayer(panel, close).cls("shortcut-sheet-layer");
 }
 
 }

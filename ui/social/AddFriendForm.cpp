@@ -38,7 +38,7 @@ Node addFriendForm(SocialStore& social, std::function<void()> hide)
     };
 
     El input = el("input")
-                   .cls("add-friend-field")
+                   .cls("text-field add-friend-field")
                    .attr("type", "text")
                    .attr("placeholder", "Имя пользователя")
                    .attr("autocomplete", "off")

@@ -11,7 +11,7 @@ using dom::Node;
 
 Node sectionCaption(const std::string& text)
 {
-    return el("div").cls("section-caption").text(text);
+    return el("div").cls("group-caption section-caption").text(text);
 }
 
 Node friendRequestList(SocialStore& social)

@@ -5,6 +5,7 @@
 #include "keyboard/ArrowNavigation.h"
 #include "look/AvatarBadge.h"
 #include "look/CutName.h"
+#include "look/IconButton.h"
 #include "look/Palette.h"
 #include "social/AddFriendForm.h"
 #include "social/FriendRequestList.h"
@@ -57,7 +58,7 @@ struct ChannelEntry {
 
 Node friendFilter(const StatePtr& state)
 {
-    El input = el("input").cls("sidebar-search-field").attr("type", "text").attr("placeholder", "Поиск");
+    El input = el("input").cls("bare-field").attr("type", "text").attr("placeholder", "Поиск");
     Node node = input.node();
     input.on("input", [state, node](dom::Event&) { state->search.set(node.value()); });
     input.bindValue([state] { return state->search.get(); });
@@ -197,17 +198,11 @@ Node spaceBlock(const StatePtr& state, const Field<Space>& space)
     return block
         .child(el("div")
                    .cls("space-header")
-                   .child(cutName("span", "space-name", [&space] { return space.get().name; }))
+                   .child(cutName("span", "group-caption space-name", [&space] { return space.get().name; }))
                    .child(el("div")
                               .cls("space-actions")
                               .child(inviteButton(state->social, spaceId))
-                              .child(el("button")
-                                         .cls("space-add-channel")
-                                         .attr("type", "button")
-                                         .attr("title", "Создать канал")
-                                         .attr("aria-label", "Создать канал")
-                                         .child(plusIcon(14))
-                                         .onClick([state, spaceId] { state->createChannelIn.set(spaceId); }))))
+                              .child(iconButton("Создать канал", plusIcon(14)).onClick([state, spaceId] { state->createChannelIn.set(spaceId); }))))
         .show([state, spaceId] { return state->social.joinedSpace.get() == spaceId; },
             [state, blockNode] { return joinedNotice(state, blockNode); })
         .child(el("div").cls("space-channels").keyedList(

@@ -2,6 +2,7 @@
 
 #include "dom/Builder.h"
 #include "keyboard/EscapeLayers.h"
+#include "look/IconButton.h"
 #include "look/ModalDialog.h"
 #include "session/TextRules.h"
 #include "social/SocialIcons.h"
@@ -149,7 +150,7 @@ Node spaceDialog(SocialStore& social, SpaceDialogKind kind, std::string channelI
     });
 
     El input = el("input")
-                   .cls("space-dialog-field")
+                   .cls("text-field space-dialog-field")
                    .attr("type", "text")
                    .attr("placeholder", texts.placeholder)
                    .attr("autocomplete", "off")
@@ -191,22 +192,16 @@ Node spaceDialog(SocialStore& social, SpaceDialogKind kind, std::string channelI
     form.child(submitButton);
 
     El panel = modalDialog(texts.title)
-                   .cls("space-dialog")
+                   .cls("dialog-card")
                    .child(el("div")
                               .cls("space-dialog-header")
-                              .child(el("h2").cls("space-dialog-title").text(texts.title))
-                              .child(el("button")
-                                         .cls("space-dialog-close")
-                                         .attr("type", "button")
-                                         .attr("title", "Закрыть")
-                                         .attr("aria-label", "Закрыть")
-                                         .child(crossIcon(16))
-                                         .onClick([state] { state->closeOnce(); })))
+                              .child(el("h2").cls("dialog-title").text(texts.title))
+                              .child(iconButton("Закрыть", crossIcon(16)).onClick([state] { state->closeOnce(); })))
                    .child(form);
     // Presses inside the panel stay there; only the backdrop itself closes the dialog.
     panel.on("click", [](dom::Event& event) { event.stopPropagation(); });
 
-    return el("div").cls("space-dialog-overlay").child(panel).onClick([state] { state->closeOnce(); });
+    return el("div").cls("dimming-layer").child(panel).onClick([state] { state->closeOnce(); });
 }
 
 }

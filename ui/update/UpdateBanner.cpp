@@ -1,44 +1,33 @@
 #include "update/UpdateBanner.h"
 
 #include "dom/Builder.h"
+#include "look/IconButton.h"
+#include "look/IconShapes.h"
 #include "look/LineIcon.h"
-
-#include <initializer_list>
 
 namespace tovik {
 
 using dom::El;
 using dom::el;
 using dom::Node;
-using dom::svg;
 
 namespace {
-
-El icon(int size, std::initializer_list<Node> shapes)
-{
-    return lineIcon(size, shapes);
-}
-
-Node path(const char* d)
-{
-    return svg("path").attr("d", d);
-}
 
 Node stageIcon(UpdateStage stage)
 {
     switch (stage) {
     case UpdateStage::Downloading:
         // A loader circle, turned by the stylesheet.
-        return icon(18, { path("M21 12a9 9 0 1 1-6.219-8.56") }).cls("update-banner-icon is-spinning").node();
+        return lineIcon(18, { iconPath("M21 12a9 9 0 1 1-6.219-8.56") }).cls("update-banner-icon is-spinning").node();
     case UpdateStage::Failed:
         // Two circular arrows.
-        return icon(18, { path("M21 12a9 9 0 0 0-9-9 9.75 9.75 0 0 0-6.74 2.74L3 8"), path("M3 3v5h5"),
-                            path("M3 12a9 9 0 0 0 9 9 9.75 9.75 0 0 0 6.74-2.74L21 16"), path("M16 16h5v5") })
+        return lineIcon(18, { iconPath("M21 12a9 9 0 0 0-9-9 9.75 9.75 0 0 0-6.74 2.74L3 8"), iconPath("M3 3v5h5"),
+                            iconPath("M3 12a9 9 0 0 0 9 9 9.75 9.75 0 0 0 6.74-2.74L21 16"), iconPath("M16 16h5v5") })
             .cls("update-banner-icon is-failed")
             .node();
     default:
         // An arrow pointing down onto a line.
-        return icon(18, { path("M12 17V3"), path("m6 11 6 6 6-6"), path("M19 21H5") }).cls("update-banner-icon").node();
+        return lineIcon(18, { iconPath("M12 17V3"), iconPath("m6 11 6 6 6-6"), iconPath("M19 21H5") }).cls("update-banner-icon").node();
     }
 }
 
@@ -80,13 +69,7 @@ Node bannerFor(UpdateStore& store, UpdateStage stage)
                          .attr("type", "button")
                          .text(stage == UpdateStage::Failed ? "Повторить" : "Обновить")
                          .onClick([&store] { store.install(); }))
-            .child(el("button")
-                       .cls("update-banner-close")
-                       .attr("type", "button")
-                       .attr("title", "Позже")
-                       .attr("aria-label", "Позже")
-                       .onClick([&store] { store.dismiss(); })
-                       .child(icon(15, { path("M18 6 6 18"), path("m6 6 12 12") })));
+            .child(iconButton("Позже", lineIcon(15, { iconPath("M18 6 6 18"), iconPath("m6 6 12 12") })).onClick([&store] { store.dismiss(); }));
     }
     return banner.node();
 }

@@ -1,6 +1,7 @@
 #include "voice/VoiceIcons.h"
 
 #include "dom/Builder.h"
+#include "look/IconShapes.h"
 #include "look/LineIcon.h"
 
 #include <initializer_list>
@@ -9,7 +10,6 @@
 namespace tovik {
 
 using dom::El;
-using dom::svg;
 
 namespace {
 
@@ -17,7 +17,7 @@ dom::Node icon(int size, std::initializer_list<const char*> paths)
 {
     El frame = lineIcon(size, {});
     for (const char* d : paths)
-        frame.child(svg("path").attr("d", d));
+        frame.child(iconPath(d));
     return frame;
 }
 

@@ -1,6 +1,7 @@
 #include "voice/VoicePanel.h"
 
 #include "dom/Builder.h"
+#include "look/IconButton.h"
 #include "look/NamedIcon.h"
 #include "voice/VoiceIcons.h"
 
@@ -143,13 +144,7 @@ Node voicePanel(VoiceSession& voice)
                 .cls("voice-panel voice-panel-error")
                 .attr("role", "alert")
                 .child(el("div").cls("voice-panel-error-text").bindText([&voice] { return voiceErrorText(voice.error.get()); }))
-                .child(el("button")
-                           .cls("voice-panel-dismiss")
-                           .attr("type", "button")
-                           .attr("title", "Закрыть")
-                           .attr("aria-label", "Закрыть")
-                           .child(crossIcon(14))
-                           .onClick([&voice] { voice.dismissError(); }));
+                .child(iconButton("Закрыть", crossIcon(14)).cls("voice-panel-dismiss").onClick([&voice] { voice.dismissError(); }));
         case PanelLook::Room:
             return roomBox(voice);
         }

@@ -104,7 +104,7 @@ test('xdg-open of an invite link reaches the running program, which shows the jo
   }));
   // Nothing is sent until the person presses "Войти".
   assert.equal(await program.page.evaluate(() => Boolean(document.querySelector('.space-dialog-error'))), false);
-  await program.clickOn('.space-dialog-close');
+  await program.clickOn('.dialog-card [title="Закрыть"]');
 });
 
 test('the settings\' "Настройки" section shows the host\'s switches in both themes', async () => {

@@ -12,7 +12,7 @@ dom::Node inlineEditor(InlineEditorProps props)
 {
     auto shared = std::make_shared<InlineEditorProps>(std::move(props));
     dom::El input = el("input")
-                        .cls("inline-editor-input")
+                        .cls("text-field inline-editor-input")
                         .attr("type", "text")
                         .attr("aria-label", shared->label)
                         .attr("spellcheck", "false")

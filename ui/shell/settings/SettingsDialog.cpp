@@ -4,6 +4,7 @@
 #include "keyboard/ArrowNavigation.h"
 #include "keyboard/EscapeLayers.h"
 #include "look/DimmingLayer.h"
+#include "look/IconButton.h"
 #include "look/ModalDialog.h"
 #include "shell/settings/AboutSection.h"
 #include "shell/settings/AppearanceSection.h"
@@ -99,14 +100,8 @@ Node settingsDialog(SessionStore& session, PreferencesStore& preferences, Update
                    .child(content)
                    // Beside the scrolling content, not in it: it stays in the corner while the
                    // section scrolls.
-                   .child(el("button")
-                              .cls("settings-close")
-                              .attr("type", "button")
-                              .attr("title", "Закрыть")
-                              .attr("aria-label", "Закрыть")
-                              .onClick(close)
-                              .child(crossIcon(18)));
-    return dimmingLayer("settings-layer", panel, close);
+                   .child(iconButton("Закрыть", crossIcon(18)).cls("settings-close").onClick(close));
+    return dimmingLayer(panel, close).cls("settings-layer");
 }
 
 }

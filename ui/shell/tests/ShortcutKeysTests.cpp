@@ -145,7 +145,7 @@ TEST_F(ShortcutKeysTest, CtrlSlashShowsTheSheetAndEscapeClosesItBeforeTheSetting
     preferences->setProfileOpen(true);
     press("Ctrl+/");
     ASSERT_TRUE(sheetShown());
-    EXPECT_TRUE(doc.isFocused(doc.getByClass("shortcut-sheet-close")));
+    EXPECT_TRUE(doc.isFocused(MemoryDocument::children(doc.getByClass("shortcut-sheet-header")).back())); // its close button
     EXPECT_EQ(doc.allByClass("shortcut-line").size(), shortcutTable().size());
     press("Escape");
     EXPECT_FALSE(sheetShown());

@@ -165,7 +165,7 @@ TEST_F(SpaceDialogTest, ClosesByTheCrossTheBackdropOrEscapeButNotFromInside)
     doc().click(field());
     doc().pressKey(field(), "Tab");
     EXPECT_TRUE(isOpen());
-    doc().click(doc().getByClass("space-dialog-overlay"));
+    doc().click(doc().getByClass("dimming-layer"));
     EXPECT_FALSE(isOpen());
 
     shown.set(true);

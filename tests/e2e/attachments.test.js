@@ -12,7 +12,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const { startWorld } = require('./harness');
-const { TIMEOUT, friendsInConversation, conversation, waitUntil, inBothThemes, chooseTheme } = require('./people');
+const { TIMEOUT, friendsInConversation, conversation, waitUntil, inBothThemes, chooseTheme, leaveWorld } = require('./people');
 const { screenshot } = require('./harness');
 
 const PHOTO = path.join(__dirname, 'fixtures', 'rotated-photo.jpg');
@@ -40,8 +40,7 @@ before(async () => {
 });
 
 after(async () => {
-  for (const who of [anna, boris]) await who?.browser.close();
-  await world?.stop();
+  await leaveWorld(world, [anna, boris]);
   fs.rmSync(downloads, { recursive: true, force: true });
 });
 

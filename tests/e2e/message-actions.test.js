@@ -9,7 +9,7 @@ const { startWorld, serviceControl, apiAs, screenshot } = require('./harness');
 const { expectMainLayout } = require('./signInPage');
 const {
   TIMEOUT, friendsInConversation, conversation, openConversationWith, sendAll, waitUntil, inBothThemes,
-  chooseTheme, pageProblems,
+  chooseTheme, pageProblems, leaveWorld,
 } = require('./people');
 
 let world;
@@ -33,8 +33,7 @@ before(async () => {
 });
 
 after(async () => {
-  for (const who of [anna, boris]) await who?.browser.close();
-  await world?.stop();
+  await leaveWorld(world, [anna, boris]);
 });
 
 describe('message actions', () => {

@@ -106,6 +106,13 @@ function pageProblems(who) {
   return who.browser.problems.filter((p) => !p.startsWith('console: Failed to load resource'));
 }
 
+// The end of a suite: every signed-in program closed (those never started are skipped), then
+// the world they talked to.
+async function leaveWorld(world, people) {
+  for (const who of people) await who?.browser.close();
+  await world?.stop();
+}
+
 // One screenshot in each theme, the light one first, each screen checked for accessibility.
 async function inBothThemes(page, name) {
   for (const theme of ['light', 'dark']) {
@@ -116,5 +123,5 @@ async function inBothThemes(page, name) {
 
 module.exports = {
   TIMEOUT, account, signedInProgram, makeFriends, friendsInConversation, conversation, openConversationWith, send, sendAll, listedTexts, waitUntil,
-  chooseTheme, inBothThemes, pageProblems,
+  chooseTheme, inBothThemes, pageProblems, leaveWorld,
 };

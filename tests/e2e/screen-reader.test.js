@@ -10,7 +10,7 @@ const { startWorld, screenshot } = require('./harness');
 const { expectMainLayout } = require('./signInPage');
 const { expectAccessibleInBothThemes } = require('./accessibility');
 const {
-  TIMEOUT, friendsInConversation, conversation, openConversationWith, send, sendAll, waitUntil,
+  TIMEOUT, friendsInConversation, conversation, openConversationWith, send, sendAll, waitUntil, leaveWorld,
 } = require('./people');
 
 let world;
@@ -58,8 +58,7 @@ before(async () => {
 });
 
 after(async () => {
-  for (const who of [anna, boris]) await who?.browser.close();
-  await world?.stop();
+  await leaveWorld(world, [anna, boris]);
 });
 
 describe('screen readers and the keyboard', () => {

@@ -7,7 +7,7 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const { startWorld, apiAs, serviceControl, screenshot } = require('./harness');
-const { TIMEOUT, account, signedInProgram, makeFriends, conversation, openConversationWith, sendAll, waitUntil, inBothThemes } = require('./people');
+const { TIMEOUT, account, signedInProgram, makeFriends, conversation, openConversationWith, sendAll, waitUntil, inBothThemes, leaveWorld } = require('./people');
 
 const HISTORY = 10000;
 const ADDRESS = 'Мой новый адрес: улица Лесная, дом 8, квартира 12';
@@ -37,8 +37,7 @@ before(async () => {
 });
 
 after(async () => {
-  for (const who of [anna, boris]) await who?.browser.close();
-  await world?.stop();
+  await leaveWorld(world, [anna, boris]);
 });
 
 describe('search over the history', () => {

@@ -8,7 +8,7 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const { startWorld, apiAs } = require('./harness');
-const { TIMEOUT, account, signedInProgram, makeFriends, sendAll, waitUntil, inBothThemes, pageProblems } = require('./people');
+const { TIMEOUT, account, signedInProgram, makeFriends, sendAll, waitUntil, inBothThemes, pageProblems, leaveWorld } = require('./people');
 
 
 let world;
@@ -38,8 +38,7 @@ before(async () => {
 });
 
 after(async () => {
-  for (const who of [anna, annaElsewhere, boris]) await who?.browser.close();
-  await world?.stop();
+  await leaveWorld(world, [anna, annaElsewhere, boris]);
 });
 
 describe('unread conversations', () => {

@@ -412,9 +412,7 @@ void ChannelStore::cancelReply()
 Future<bool> ChannelStore::editMessage(std::string messageId, std::string text)
 {
     std::string content = trimText(text);
-    if (content.empty() && !carriesFiles(messages.peek(), messageId))
-        co_return false;
-    if (messageId.rfind("temp:", 0) == 0)
+    if (messageId.rfind("temp:", 0) == 0 || (content.empty() && !carriesFiles(messages.peek(), messageId)))
         co_return false;
     nlohmann::json body = nlohmann::json::object();
     body["content"] = std::move(content);

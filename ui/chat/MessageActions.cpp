@@ -1,6 +1,7 @@
 #include "chat/MessageActions.h"
 
 #include "chat/ChatIcons.h"
+#include "chat/LiveEdits.h"
 #include "dom/Builder.h"
 #include "keyboard/EscapeLayers.h"
 #include "look/IconButton.h"
@@ -15,11 +16,6 @@ using dom::el;
 using dom::Node;
 
 namespace {
-
-bool temporary(const Message& message)
-{
-    return message.id.rfind("temp:", 0) == 0;
-}
 
 void closePopups(MessageActionState& state)
 {
@@ -90,7 +86,7 @@ std::string messageRowKey(const Message& message)
 
 bool canActOn(const Message& message)
 {
-    return !message.state && !temporary(message);
+    return !message.state && !isTemporary(message);
 }
 
 bool canEdit(const Message& message, const std::string& ownUserId)

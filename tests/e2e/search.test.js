@@ -128,6 +128,8 @@ describe('search over the history', () => {
     const numbers = (await snippets.allTextContents()).map((text) => Number(/^Сообщение (\d+)$/.exec(text)?.[1]));
     assert.ok(numbers.every((n, i) => i === 0 || n < numbers[i - 1]), `newest first, none twice: ${numbers.join(', ')}`);
     assert.equal(await field.evaluate((el) => el === document.activeElement), true, 'the field keeps the focus');
+    await more.scrollIntoViewIfNeeded();
+    await inBothThemes(page, 'search-more');
 
     await field.fill('нет такого слова');
     await page.getByText('Ничего не найдено', { exact: true }).waitFor({ timeout: TIMEOUT });
